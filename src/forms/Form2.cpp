@@ -1,0 +1,472 @@
+#include "Form2.h"
+
+#include "Form1.h"
+#include "Form3.h"
+#include "StatusPanel.h"
+#include "assets/Assets.h"
+#include "Twips.h"
+#include "platform/Desktop.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListView>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTreeView>
+
+namespace {
+
+const QString GiftIdeasText = QStringLiteral("Click here for great gift ideas!");
+const QString NoticeText = QStringLiteral("Happy gift giving!");
+
+// Shows the hourglass over the whole screen for as long as it lives.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+template <typename Widget>
+Widget* placed(Widget* widget, const char* name, const QRect& geometry)
+{
+    widget->setObjectName(QLatin1String(name));
+    widget->setGeometry(geometry);
+    return widget;
+}
+
+QListView* poolView(QWidget* parent, const char* name, const QRect& geometry)
+{
+    auto* view = placed(new QListView(parent), name, geometry);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Uniform rows let a pool of tens of thousands of names lay out at once.
+    view->setUniformItemSizes(true);
+    return view;
+}
+
+} // namespace
+
+Form2::Form2(QWidget* parent) : QMainWindow(parent)
+{
+    loadAssets();
+    setObjectName(QStringLiteral("Form2"));
+    setWindowTitle(QStringLiteral("Tinselpick"));
+    setWindowIcon(QIcon(QStringLiteral(":/art/tinselpick.svg")));
+    buildWindow();
+    buildMenus();
+    wireCommands();
+    updateCommands();
+}
+
+Form2::~Form2() = default;
+
+void Form2::buildWindow()
+{
+    const Twips tw = Twips::forFont(font());
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    setCentralWidget(client);
+
+    Frame2 = placed(new QGroupBox(QStringLiteral("Participants:"), client), "Frame2", tw.rect(90, 60, 2925, 3885));
+    Label2 = placed(new QLabel(QStringLiteral("Giver pool:"), Frame2), "Label2", tw.rect(150, 240, 1575, 195));
+    Combo1 = poolView(Frame2, "Combo1", tw.rect(150, 480, 2595, 1230));
+    Combo1->setModel(m_session.giverModel());
+    Combo1->setSelectionModel(m_session.giverSelection());
+    Label1 = placed(new QLabel(QStringLiteral("Recipient pool:"), Frame2), "Label1", tw.rect(150, 1770, 1665, 195));
+    List2 = poolView(Frame2, "List2", tw.rect(150, 2010, 2625, 1230));
+    List2->setModel(m_session.recipientModel());
+    List2->setSelectionModel(m_session.recipientSelection());
+    Command1 = placed(new QPushButton(QStringLiteral("Add Names"), Frame2), "Command1", tw.rect(150, 3330, 2625, 405));
+    Command1->setToolTip(QStringLiteral("Add participant names"));
+
+    Frame3 = placed(new QGroupBox(QStringLiteral("Pick Names:"), client), "Frame3", tw.rect(120, 3990, 2895, 1245));
+    Command2 = placed(new QPushButton(QStringLiteral("Pick"), Frame3), "Command2", tw.rect(150, 240, 1155, 405));
+    Command2->setToolTip(QStringLiteral("Pick a recipient for the name selected in the giver pool"));
+    Command2->setDefault(true);
+    Command3 =
+        placed(new QPushButton(QStringLiteral("Auto Pick All"), Frame3), "Command3", tw.rect(1380, 240, 1365, 405));
+    Command3->setToolTip(QStringLiteral("Automatically pick  recipients for all names in giver pool"));
+    Command7 = placed(new QPushButton(QStringLiteral("Clear All and Start New Session"), Frame3), "Command7",
+                      tw.rect(150, 720, 2595, 405));
+    Command7->setToolTip(QStringLiteral("Click to clear all names from pools and results"));
+
+    Frame1 = placed(new QGroupBox(QStringLiteral("Results:"), client), "Frame1", tw.rect(3120, 60, 3165, 5175));
+    ListView1 = placed(new QTreeView(Frame1), "ListView1", tw.rect(120, 240, 2895, 4305));
+    ListView1->setRootIsDecorated(false);
+    ListView1->setItemsExpandable(false);
+    ListView1->setUniformRowHeights(true);
+    ListView1->setAllColumnsShowFocus(true);
+    ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListView1->setModel(m_session.resultsModel());
+    ListView1->setSelectionModel(m_session.resultsSelection());
+    ListView1->header()->setStretchLastSection(false);
+    ListView1->header()->setSectionResizeMode(QHeaderView::Interactive);
+    ListView1->setColumnWidth(0, tw(1440));
+    ListView1->setColumnWidth(1, tw(1440));
+    CmdSave = placed(new QPushButton(QStringLiteral("Save to File"), Frame1), "CmdSave", tw.rect(120, 4650, 1425, 405));
+    CmdSave->setToolTip(QStringLiteral("Save results to a text file"));
+    Command5 = placed(new QPushButton(QStringLiteral("Print"), Frame1), "Command5", tw.rect(1590, 4650, 1425, 405));
+    Command5->setToolTip(QStringLiteral("Print the results"));
+
+    // Scratch list of the draw's candidates: part of the window, never shown.
+    List1 = poolView(client, "List1", tw.rect(4860, 1860, 1095, 1230));
+    List1->setModel(m_session.candidateModel());
+    List1->hide();
+
+    // Red frames the tutorial flashes around the controls it explains; transparent to the mouse.
+    const struct {
+        QWidget* container;
+        QRect geometry;
+    } shapes[] = {
+        {Frame2, tw.rect(120, 3300, 2685, 465)}, {Frame2, tw.rect(120, 450, 2655, 1305)},
+        {Frame3, tw.rect(120, 210, 1215, 465)},  {Frame3, tw.rect(1350, 210, 1425, 465)},
+        {Frame1, tw.rect(90, 4620, 2955, 465)},
+    };
+    for (int i = 0; i < 5; ++i) {
+        auto* shape = new QFrame(shapes[i].container);
+        shape->setObjectName(QStringLiteral("Shape1_%1").arg(i + 1));
+        shape->setGeometry(shapes[i].geometry);
+        shape->setAttribute(Qt::WA_TransparentForMouseEvents);
+        shape->setStyleSheet(QStringLiteral("QFrame { border: 5px solid #ff0000; background: transparent; }"));
+        shape->hide();
+        m_shapes[i] = shape;
+    }
+
+    QWidget::setTabOrder(Combo1, List2);
+    QWidget::setTabOrder(List2, Command1);
+    QWidget::setTabOrder(Command1, Command2);
+    QWidget::setTabOrder(Command2, Command3);
+    QWidget::setTabOrder(Command3, Command7);
+    QWidget::setTabOrder(Command7, ListView1);
+    QWidget::setTabOrder(ListView1, CmdSave);
+    QWidget::setTabOrder(CmdSave, Command5);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+    m_noticePanel = new StatusPanel(NoticeText, StatusBar1);
+    m_noticePanel->setObjectName(QStringLiteral("StatusBar1Panel1"));
+    m_giftPanel = new StatusPanel(GiftIdeasText, StatusBar1);
+    m_giftPanel->setObjectName(QStringLiteral("StatusBar1Panel2"));
+    m_giftPanel->setIcon(QIcon(QStringLiteral(":/art/gift.svg")));
+    StatusBar1->addWidget(m_noticePanel, 1);
+    StatusBar1->addWidget(m_giftPanel, 1);
+    StatusBar1->setFixedHeight(tw(285));
+    setStatusBar(StatusBar1);
+
+    client->setFixedSize(tw.size(6360, 5310));
+}
+
+void Form2::buildMenus()
+{
+    struct Item {
+        const char* name;
+        const char* caption; // "-" for a separator
+        void (Form2::*slot)();
+    };
+    const auto addMenu = [this](QMenu* menu, std::initializer_list<Item> items) {
+        for (const Item& item : items) {
+            QAction* action = nullptr;
+            if (qstrcmp(item.caption, "-") == 0) {
+                action = menu->addSeparator();
+            } else {
+                action = menu->addAction(QString::fromUtf8(item.caption));
+                connect(action, &QAction::triggered, this, item.slot);
+            }
+            action->setObjectName(QLatin1String(item.name));
+        }
+    };
+    const auto barMenu = [this](const char* name, const char* caption) {
+        QMenu* menu = menuBar()->addMenu(QString::fromUtf8(caption));
+        menu->setObjectName(QLatin1String(name));
+        menu->menuAction()->setObjectName(QLatin1String(name));
+        return menu;
+    };
+
+    addMenu(barMenu("mnfile", "&File"), {
+                                            {"mnufileadd", "&Add names...", &Form2::mnufileadd_Click},
+                                            {"mnufilepick", "&Pick name", &Form2::mnufilepick_Click},
+                                            {"mnufileauto", "A&uto pick all names", &Form2::mnufileauto_Click},
+                                            {"mnufilesep1", "-", nullptr},
+                                            {"mnufilesave", "&Save results to file...", &Form2::mnufilesave_Click},
+                                            {"mnufileprint", "&Print results", &Form2::mnufileprint_Click},
+                                            {"mnufilesep3", "-", nullptr},
+                                            {"mnueditclearpools", "&Clear all and start new session",
+                                             &Form2::mnueditclearpools_Click},
+                                            {"mnufilesep2", "-", nullptr},
+                                            {"mnufileexit", "&Exit", &Form2::mnufileexit_Click},
+                                        });
+    addMenu(barMenu("mnuedit", "Edit"),
+            {
+                {"mnueditgivered", "Edit name selected in &giver pool...", &Form2::mnueditgivered_Click},
+                {"mnueditreciped", "Edit name selected in &recipient pool...", &Form2::mnueditreciped_Click},
+                {"mnueditgiverdel", "&Delete name selected in giver pool", &Form2::mnueditgiverdel_Click},
+                {"mnueditrecipdel", "Delete &name selected in recipient pool", &Form2::mnueditrecipdel_Click},
+                {"mnuedsep1", "-", nullptr},
+                {"mnueditselback", "Return &selected result pair to pools", &Form2::mnueditselback_Click},
+                {"mnueditallback", "Return &all results to pools", &Form2::mnueditallback_Click},
+            });
+    addMenu(barMenu("mnuhelp", "&Help"), {
+                                             {"mnuhelptopics", "Help &topics", &Form2::mnuhelptopics_Click},
+                                             {"mnuhelptut", "&Interactive tutorial", &Form2::mnuhelptut_Click},
+                                             {"mnuhelpsep1", "-", nullptr},
+                                             {"mnuhelpideas", "&Gift Ideas", &Form2::mnuhelpideas_Click},
+                                             {"mnuhelptell", "&Tell friends about Tinselpick...",
+                                              &Form2::mnuhelptell_Click},
+                                             {"mnuhelpfb", "&Feedback", &Form2::mnuhelpfb_Click},
+                                             {"mnuhelpabout", "&About...", &Form2::mnuhelpabout_Click},
+                                         });
+
+    // The two pop-up menus never appear on the menu bar.
+    mnupools = new QMenu(this);
+    mnupools->setObjectName(QStringLiteral("mnupools"));
+    addMenu(mnupools, {
+                          {"mnupoolsed", "Edit selected", &Form2::mnupoolsed_Click},
+                          {"mnupoolsdel", "Delete selected", &Form2::mnupoolsdel_Click},
+                      });
+    mnupools->setDefaultAction(action("mnupoolsed"));
+    mnurespop = new QMenu(this);
+    mnurespop->setObjectName(QStringLiteral("mnurespop"));
+    addMenu(mnurespop, {
+                           {"mnurespopret", "Return giver and recipient to pools", &Form2::mnurespopret_Click},
+                           {"mnurespopretall", "Return all to pools", &Form2::mnurespopretall_Click},
+                       });
+    mnurespop->setDefaultAction(action("mnurespopret"));
+}
+
+QAction* Form2::action(const char* name) const
+{
+    return findChild<QAction*>(QLatin1String(name));
+}
+
+void Form2::wireCommands()
+{
+    // Every button runs a menu command and has no behaviour of its own.
+    const std::pair<QPushButton*, const char*> buttons[] = {
+        {Command1, "mnufileadd"},        {Command2, "mnufilepick"}, {Command3, "mnufileauto"},
+        {Command7, "mnueditclearpools"}, {CmdSave, "mnufilesave"},  {Command5, "mnufileprint"},
+    };
+    for (const auto& [button, name] : buttons)
+        connect(button, &QPushButton::clicked, action(name), &QAction::trigger);
+
+    // The enabled states follow the session: every change of a list or a selection re-applies the table.
+    const auto follow = [this](QAbstractItemModel* model, QItemSelectionModel* selection) {
+        connect(model, &QAbstractItemModel::rowsInserted, this, &Form2::updateCommands);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, &Form2::updateCommands);
+        connect(model, &QAbstractItemModel::modelReset, this, &Form2::updateCommands);
+        connect(selection, &QItemSelectionModel::selectionChanged, this, &Form2::updateCommands);
+    };
+    follow(m_session.giverModel(), m_session.giverSelection());
+    follow(m_session.recipientModel(), m_session.recipientSelection());
+    follow(m_session.resultsModel(), m_session.resultsSelection());
+}
+
+void Form2::updateCommands()
+{
+    const int givers = int(m_session.givers().size());
+    const int recipients = int(m_session.recipients().size());
+    const int results = int(m_session.results().size());
+    const bool giverSelected = m_session.selectedGiver() >= 0;
+    const bool recipientSelected = m_session.selectedRecipient() >= 0;
+    const bool resultSelected = m_session.selectedResult() >= 0;
+
+    Command2->setEnabled(givers != 0);
+    action("mnufilepick")->setEnabled(givers != 0);
+    action("mnufileauto")->setEnabled(givers != 0);
+    Command3->setEnabled(givers != 0);
+    CmdSave->setEnabled(results != 0);
+    Command5->setEnabled(results != 0);
+    action("mnueditallback")->setEnabled(results != 0);
+    action("mnueditselback")->setEnabled(results != 0 && resultSelected);
+    action("mnufileprint")->setEnabled(results != 0);
+    action("mnufilesave")->setEnabled(results != 0);
+    action("mnueditgivered")->setEnabled(giverSelected && givers != 0);
+    action("mnueditreciped")->setEnabled(recipientSelected && recipients != 0);
+    action("mnueditrecipdel")->setEnabled(recipientSelected && recipients != 0);
+    action("mnueditgiverdel")->setEnabled(giverSelected && givers != 0);
+    action("mnueditclearpools")->setEnabled(results != 0 || recipients != 0 || givers != 0);
+    Command7->setEnabled(results != 0 || recipients != 0 || givers != 0);
+}
+
+void Form2::Form_Load()
+{
+    configureSettings();
+    hookMainWindow();
+    loadTutorial();
+    showStartupScreen();
+    // Centre on the screen the window will open on.
+    adjustSize();
+    setFixedSize(sizeHint());
+    if (const QScreen* screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+// The per-user settings, the window's own message handling, the tutorial and the start-up screen join the load
+// and unload sequences here as they are built; until then these steps have nothing to do.
+void Form2::configureSettings() {}
+void Form2::hookMainWindow() {}
+void Form2::loadTutorial() {}
+void Form2::showStartupScreen() {}
+void Form2::unloadTutorial() {}
+void Form2::unhookMainWindow() {}
+
+void Form2::unloadOtherWindows()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window != this && window->isVisible())
+            window->close();
+    }
+}
+
+bool Form2::Form_Unload()
+{
+    if (!m_session.results().isEmpty() && !ResultsSaved) {
+        const auto answer = Desktop::current().message(
+            this, {QStringLiteral("Please Confirm"),
+                   QStringLiteral("You have results which have not been saved or printed. Exit anyway?"),
+                   Desktop::Icon::Exclamation, Desktop::Buttons::YesNo});
+        if (answer != Desktop::Answer::Yes)
+            return false;
+    }
+    unloadTutorial();
+    unhookMainWindow();
+    unloadOtherWindows();
+    return true;
+}
+
+void Form2::closeEvent(QCloseEvent* event)
+{
+    if (Form_Unload())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void Form2::keyPressEvent(QKeyEvent* event)
+{
+    // Enter presses the focused button, or else the window's default button "Pick", as a dialog would.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        auto* button = qobject_cast<QPushButton*>(focusWidget());
+        if (button == nullptr)
+            button = Command2;
+        if (button->isEnabled())
+            button->click();
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+bool Form2::threeNameRule()
+{
+    if (m_session.results().isEmpty() && m_session.givers().size() < 3) {
+        Desktop::current().message(this, {QStringLiteral("Not Enough Names"),
+                                          QStringLiteral("Please add at least 3 names before picking names."),
+                                          Desktop::Icon::Exclamation, Desktop::Buttons::Ok});
+        return false;
+    }
+    return true;
+}
+
+bool Form2::pick()
+{
+    picked.clear();
+    const auto recipient = m_session.drawForSelectedGiver([] { return Desktop::current().random(); });
+    if (!recipient)
+        return false;
+    picked = *recipient;
+    return true;
+}
+
+AutoPickOutcome Form2::AutoPickAll()
+{
+    const AutoPickOutcome outcome = m_session.autoPickAll([] { return Desktop::current().random(); });
+    if (outcome.completed && !m_session.results().isEmpty())
+        picked = m_session.results().constLast().recipient;
+    return outcome;
+}
+
+void Form2::mnufileauto_Click()
+{
+    if (!threeNameRule())
+        return;
+    const auto answer = Desktop::current().message(
+        this, {QStringLiteral("Please Confirm"), QStringLiteral("Automatically pick all names remaining in the list?"),
+               Desktop::Icon::Question, Desktop::Buttons::OkCancel});
+    if (answer != Desktop::Answer::Ok)
+        return;
+
+    AutoPickOutcome outcome;
+    {
+        m_giftPanel->setText(QStringLiteral("Auto picking..."));
+        // The run holds the event loop, so show the notice now rather than after it.
+        m_giftPanel->repaint();
+        const WaitCursor hourglass;
+        outcome = AutoPickAll();
+        m_giftPanel->setText(GiftIdeasText);
+    }
+    if (!outcome.completed) {
+        Desktop::current().message(
+            this, {QStringLiteral("Alert"),
+                   QStringLiteral("No recipient could be found for every giver: nobody left in the hat can be drawn "
+                                  "by %1. Nothing has been picked. Return some results to the pools, then try "
+                                  "again.")
+                       .arg(outcome.strandedGiver),
+                   Desktop::Icon::Exclamation, Desktop::Buttons::Ok});
+    }
+}
+
+void Form2::mnufileadd_Click()
+{
+    Form3 dialog(this);
+    dialog.exec();
+}
+
+void Form2::mnufilepick_Click()
+{
+    if (!threeNameRule())
+        return;
+    if (m_session.selectedGiver() < 0)
+        m_session.selectGiver(0);
+    Form1 dialog(this);
+    dialog.setGiver(m_session.givers().at(m_session.selectedGiver()));
+    dialog.exec();
+}
+
+void Form2::mnufileexit_Click()
+{
+    close();
+}
+
+// Commands whose windows and files are still to come: present in the menus, doing nothing yet.
+void Form2::mnufilesave_Click() {}
+void Form2::mnufileprint_Click() {}
+void Form2::mnueditclearpools_Click() {}
+void Form2::mnueditgivered_Click() {}
+void Form2::mnueditreciped_Click() {}
+void Form2::mnueditgiverdel_Click() {}
+void Form2::mnueditrecipdel_Click() {}
+void Form2::mnueditselback_Click() {}
+void Form2::mnueditallback_Click() {}
+void Form2::mnuhelptopics_Click() {}
+void Form2::mnuhelptut_Click() {}
+void Form2::mnuhelpideas_Click() {}
+void Form2::mnuhelptell_Click() {}
+void Form2::mnuhelpfb_Click() {}
+void Form2::mnuhelpabout_Click() {}
+void Form2::mnupoolsed_Click() {}
+void Form2::mnupoolsdel_Click() {}
+void Form2::mnurespopret_Click() {}
+void Form2::mnurespopretall_Click() {}

@@ -1,0 +1,127 @@
+#pragma once
+
+#include "session/Session.h"
+
+#include <QMainWindow>
+
+#include <array>
+
+class QAction;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QListView;
+class QMenu;
+class QPushButton;
+class QStatusBar;
+class StatusPanel;
+class QTreeView;
+
+// The main window: shows the exchange, carries every command, keeps the commands enabled to match the session and
+// asks before the program is left with results nobody has kept.
+class Form2 : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit Form2(QWidget* parent = nullptr);
+    ~Form2() override;
+
+    Session& session() { return m_session; }
+
+    // Runs the start-up steps; call once, before the window is first shown.
+    void Form_Load();
+
+    // One draw for the selected giver. Sets `picked` to the drawn recipient and returns true, or, when no name left
+    // in the recipient pool may be drawn by this giver, leaves the session as it was, `picked` empty, and returns
+    // false.
+    bool pick();
+
+    // Draws for every giver left. Either every giver gets a recipient or nothing changes; the outcome says which,
+    // and names the giver a failed run left without a recipient.
+    AutoPickOutcome AutoPickAll();
+
+    // Recipient of the most recent draw, empty before the first and after a draw that found nobody.
+    QString picked;
+    // The results have been saved to a file or printed since the session was last cleared.
+    bool ResultsSaved = false;
+    // Which pool the pool commands act on: "giver" or "recip".
+    QString ActivePool;
+    // The last mouse press on the results list was made with the right button.
+    bool ResultsRightButton = false;
+
+    // The highlight rectangles, numbered 1 to 5 as the tutorial refers to them.
+    QFrame* Shape1(int index) const { return m_shapes.at(index - 1); }
+
+public slots:
+    void mnufileadd_Click();
+    void mnufilepick_Click();
+    void mnufileauto_Click();
+    void mnufilesave_Click();
+    void mnufileprint_Click();
+    void mnueditclearpools_Click();
+    void mnufileexit_Click();
+    void mnueditgivered_Click();
+    void mnueditreciped_Click();
+    void mnueditgiverdel_Click();
+    void mnueditrecipdel_Click();
+    void mnueditselback_Click();
+    void mnueditallback_Click();
+    void mnuhelptopics_Click();
+    void mnuhelptut_Click();
+    void mnuhelpideas_Click();
+    void mnuhelptell_Click();
+    void mnuhelpfb_Click();
+    void mnuhelpabout_Click();
+    void mnupoolsed_Click();
+    void mnupoolsdel_Click();
+    void mnurespopret_Click();
+    void mnurespopretall_Click();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void buildWindow();
+    void buildMenus();
+    void wireCommands();
+    void updateCommands();
+    // Refuses to start drawing with fewer than three names and no results; returns whether drawing may start.
+    bool threeNameRule();
+    // Asks before leaving unsaved results; returns false when the user wants to stay.
+    bool Form_Unload();
+
+    // Start-up and shutdown steps of the windows and services that live beside the main window.
+    void configureSettings();
+    void hookMainWindow();
+    void loadTutorial();
+    void showStartupScreen();
+    void unloadTutorial();
+    void unhookMainWindow();
+    void unloadOtherWindows();
+
+    QAction* action(const char* name) const;
+
+    Session m_session;
+
+    QGroupBox* Frame1;
+    QGroupBox* Frame2;
+    QGroupBox* Frame3;
+    QLabel* Label1;
+    QLabel* Label2;
+    QListView* Combo1;
+    QListView* List2;
+    QListView* List1;
+    QTreeView* ListView1;
+    QPushButton* Command1;
+    QPushButton* Command2;
+    QPushButton* Command3;
+    QPushButton* Command5;
+    QPushButton* Command7;
+    QPushButton* CmdSave;
+    QStatusBar* StatusBar1;
+    StatusPanel* m_noticePanel;
+    StatusPanel* m_giftPanel;
+    std::array<QFrame*, 5> m_shapes{};
+    QMenu* mnupools;
+    QMenu* mnurespop;
+};

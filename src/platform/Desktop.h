@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+class QWidget;
+
+// The one seam between our windows and what the system shows or does on their behalf: message boxes, the input
+// box, the random source (and, as the program grows, file dialogs, links, help and the printer). The program
+// installs QtDesktop at start-up; tests install a scripted double that checks every prompt and answers it.
+class Desktop {
+public:
+    enum class Icon { None, Information, Question, Exclamation, Critical };
+    enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
+    enum class Answer { Ok, Cancel, Yes, No };
+
+    struct Message {
+        QString caption;
+        QString text;
+        Icon icon = Icon::None;
+        Buttons buttons = Buttons::Ok;
+
+        friend bool operator==(const Message&, const Message&) = default;
+    };
+
+    virtual ~Desktop() = default;
+
+    // Shows a modal message box owned by `owner` and returns the button the user chose. Closing the box counts as
+    // its Cancel or No button (OK when it has only that one).
+    virtual Answer message(QWidget* owner, const Message& message) = 0;
+
+    // Shows a modal input box pre-filled with `defaultText`. Returns the text on OK; an empty text when the user
+    // cancels, the same as OK on an empty field, because callers treat both alike.
+    virtual QString inputBox(QWidget* owner, const QString& prompt, const QString& caption,
+                             const QString& defaultText) = 0;
+
+    // A uniform random 32-bit value: r = value / 2^32. Every call is an independent draw.
+    virtual std::uint32_t random() = 0;
+
+    // The Desktop the program's windows use. Never null once the application has installed one.
+    static Desktop& current();
+    // Installs `desktop` (not owned) and returns the one it replaces.
+    static Desktop* install(Desktop* desktop);
+};

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "Desktop.h"
+
+#include <random>
+
+// The Desktop of the running program: Qt's message and input dialogs and a generator seeded once from the system's
+// entropy source mixed with the clock.
+class QtDesktop : public Desktop {
+public:
+    QtDesktop();
+
+    Answer message(QWidget* owner, const Message& message) override;
+    QString inputBox(QWidget* owner, const QString& prompt, const QString& caption,
+                     const QString& defaultText) override;
+    std::uint32_t random() override;
+
+private:
+    std::mt19937 m_generator;
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "ResultPair.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+
+// Source of the random value r of a draw, as a 32-bit integer u standing for r = u / 2^32, so 0 <= r < 1 and the
+// index rule below can be computed exactly.
+using RandomSource = std::function<std::uint32_t()>;
+
+// The index rule of a draw among n >= 1 candidates: k = r * (n - 1), computed exactly and rounded to the nearest
+// integer, a tie going to the even neighbour. (So the first and last candidates are half as likely as the others;
+// this is how the exchange has always drawn, and people compare results with it.)
+int drawIndex(std::uint32_t r, int candidateCount);
+
+// The recipients `giver` may draw, in recipient-pool order: everybody but the giver and anybody who already drew
+// the giver.
+QStringList candidatesFor(const QString& giver, const QStringList& recipientPool, const QList<ResultPair>& results);
+
+struct AutoPickOutcome {
+    bool completed = true;
+    // The giver left without a candidate in the last failed run, when not completed.
+    QString strandedGiver;
+};
+
+// One whole run of draws for every giver of `givers`, first to last, against a working copy of the pools and
+// results. On success `recipientPool` has lost the drawn names and `newPairs` holds the pairs in draw order; on a
+// dead end it returns false, sets `strandedGiver` and leaves the outputs in an unspecified state.
+//
+// Costs O((n + p) log p) for n givers and p recipients in the usual case, instead of a scan of the pool per draw.
+bool autoPickRun(const QStringList& givers, QStringList& recipientPool, const QList<ResultPair>& results,
+                 const RandomSource& random, QList<ResultPair>& newPairs, QString& strandedGiver);

@@ -1,0 +1,258 @@
+#include "Session.h"
+
+#include "NameListModel.h"
+#include "ResultsModel.h"
+
+#include <QItemSelectionModel>
+
+namespace {
+
+int selectedRow(const QItemSelectionModel* selection)
+{
+    const QModelIndexList rows = selection->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void selectRow(QItemSelectionModel* selection, int row)
+{
+    const QModelIndex index = row >= 0 ? selection->model()->index(row, 0) : QModelIndex();
+    if (!index.isValid()) {
+        selection->clear();
+        return;
+    }
+    selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+} // namespace
+
+Session::Session(QObject* parent)
+    : QObject(parent),
+      m_giverModel(new NameListModel(&m_givers, this)),
+      m_recipientModel(new NameListModel(&m_recipients, this)),
+      m_resultsModel(new ResultsModel(&m_results, this)),
+      m_candidateModel(new NameListModel(&m_candidates, this)),
+      m_giverSelection(new QItemSelectionModel(m_giverModel, this)),
+      m_recipientSelection(new QItemSelectionModel(m_recipientModel, this)),
+      m_resultsSelection(new QItemSelectionModel(m_resultsModel, this))
+{
+}
+
+Session::~Session() = default;
+
+QAbstractItemModel* Session::giverModel() const
+{
+    return m_giverModel;
+}
+
+QAbstractItemModel* Session::recipientModel() const
+{
+    return m_recipientModel;
+}
+
+QAbstractItemModel* Session::resultsModel() const
+{
+    return m_resultsModel;
+}
+
+QAbstractItemModel* Session::candidateModel() const
+{
+    return m_candidateModel;
+}
+
+int Session::selectedGiver() const
+{
+    return selectedRow(m_giverSelection);
+}
+
+int Session::selectedRecipient() const
+{
+    return selectedRow(m_recipientSelection);
+}
+
+int Session::selectedResult() const
+{
+    return selectedRow(m_resultsSelection);
+}
+
+void Session::selectGiver(int index)
+{
+    selectRow(m_giverSelection, index);
+}
+
+void Session::selectRecipient(int index)
+{
+    selectRow(m_recipientSelection, index);
+}
+
+void Session::selectResult(int index)
+{
+    selectRow(m_resultsSelection, index);
+}
+
+void Session::enterName(const QString& name)
+{
+    appendToPools({name});
+}
+
+void Session::enterNames(const QStringList& names)
+{
+    appendToPools(names);
+}
+
+void Session::appendToPools(const QStringList& names)
+{
+    if (names.isEmpty())
+        return;
+    const auto append = [&names](NameListModel* model, QStringList& pool) {
+        const int first = int(pool.size());
+        model->beginInsertRows({}, first, first + int(names.size()) - 1);
+        pool.append(names);
+        model->endInsertRows();
+    };
+    append(m_giverModel, m_givers);
+    append(m_recipientModel, m_recipients);
+}
+
+void Session::emptyPools()
+{
+    m_giverModel->beginResetModel();
+    m_givers.clear();
+    m_giverModel->endResetModel();
+    m_recipientModel->beginResetModel();
+    m_recipients.clear();
+    m_recipientModel->endResetModel();
+}
+
+void Session::recordPair(const QString& giver, const QString& recipient)
+{
+    const int row = int(m_results.size());
+    m_resultsModel->beginInsertRows({}, row, row);
+    m_results.append({giver, recipient});
+    m_resultsModel->endInsertRows();
+}
+
+void Session::removeDrawnRecipient(const QString& name)
+{
+    const int index = int(m_recipients.indexOf(name));
+    if (index >= 0)
+        removeRecipientAt(index);
+}
+
+void Session::removeSelectedGiver()
+{
+    const int index = selectedGiver();
+    if (index < 0)
+        return;
+    removeGiverAt(index);
+    if (!m_givers.isEmpty())
+        selectGiver(0);
+}
+
+void Session::removeGiverAt(int index)
+{
+    m_giverModel->beginRemoveRows({}, index, index);
+    m_givers.removeAt(index);
+    m_giverModel->endRemoveRows();
+}
+
+void Session::removeRecipientAt(int index)
+{
+    m_recipientModel->beginRemoveRows({}, index, index);
+    m_recipients.removeAt(index);
+    m_recipientModel->endRemoveRows();
+}
+
+void Session::returnPair(int index)
+{
+    if (index < 0 || index >= m_results.size())
+        return;
+    const ResultPair pair = m_results.at(index);
+    const int giverRow = int(m_givers.size());
+    m_giverModel->beginInsertRows({}, giverRow, giverRow);
+    m_givers.append(pair.giver);
+    m_giverModel->endInsertRows();
+    const int recipientRow = int(m_recipients.size());
+    m_recipientModel->beginInsertRows({}, recipientRow, recipientRow);
+    m_recipients.append(pair.recipient);
+    m_recipientModel->endInsertRows();
+    m_resultsModel->beginRemoveRows({}, index, index);
+    m_results.removeAt(index);
+    m_resultsModel->endRemoveRows();
+}
+
+int Session::findPairByGiver(const QString& name) const
+{
+    for (int i = 0; i < m_results.size(); ++i) {
+        if (m_results.at(i).giver == name)
+            return i;
+    }
+    return -1;
+}
+
+int Session::findPairByRecipient(const QString& name) const
+{
+    for (int i = 0; i < m_results.size(); ++i) {
+        if (m_results.at(i).recipient == name)
+            return i;
+    }
+    return -1;
+}
+
+void Session::emptyResults()
+{
+    m_resultsModel->beginResetModel();
+    m_results.clear();
+    m_resultsModel->endResetModel();
+}
+
+void Session::setCandidates(QStringList candidates)
+{
+    m_candidateModel->beginResetModel();
+    m_candidates = std::move(candidates);
+    m_candidateModel->endResetModel();
+}
+
+std::optional<QString> Session::drawForSelectedGiver(const RandomSource& random)
+{
+    const int giverIndex = selectedGiver();
+    if (giverIndex < 0)
+        return std::nullopt;
+    const QString giver = m_givers.at(giverIndex);
+    setCandidates(candidatesFor(giver, m_recipients, m_results));
+    if (m_candidates.isEmpty())
+        return std::nullopt;
+    const QString recipient = m_candidates.at(drawIndex(random(), int(m_candidates.size())));
+    recordPair(giver, recipient);
+    removeDrawnRecipient(recipient);
+    removeSelectedGiver();
+    return recipient;
+}
+
+AutoPickOutcome Session::autoPickAll(const RandomSource& random, int attempts)
+{
+    if (m_givers.isEmpty())
+        return {};
+    AutoPickOutcome outcome;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        QStringList pool = m_recipients;
+        QList<ResultPair> newPairs;
+        if (!autoPickRun(m_givers, pool, m_results, random, newPairs, outcome.strandedGiver))
+            continue;
+
+        // Commit the whole run at once: the views hear of it once, not once per draw.
+        m_giverModel->beginResetModel();
+        m_givers.clear();
+        m_giverModel->endResetModel();
+        m_recipientModel->beginResetModel();
+        m_recipients = std::move(pool);
+        m_recipientModel->endResetModel();
+        const int first = int(m_results.size());
+        m_resultsModel->beginInsertRows({}, first, first + int(newPairs.size()) - 1);
+        m_results.append(newPairs);
+        m_resultsModel->endInsertRows();
+        setCandidates({});
+        return {};
+    }
+    outcome.completed = false;
+    return outcome;
+}

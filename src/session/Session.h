@@ -1,0 +1,102 @@
+#pragma once
+
+#include "Draw.h"
+#include "ResultPair.h"
+
+#include <QList>
+#include <QObject>
+#include <QStringList>
+
+#include <optional>
+
+class NameListModel;
+class ResultsModel;
+class QAbstractItemModel;
+class QItemSelectionModel;
+
+// The state of one gift exchange: who still has to draw (the giver pool), who can still be drawn (the recipient
+// pool) and who drew whom (the results), plus the candidate list the last single draw chose from.
+//
+// Names are never trimmed or case-folded; two names are the same exactly when their texts are equal. The pools may
+// hold a name twice; where a rule looks a name up, the first match wins.
+//
+// Positions are 0-based throughout, results included. Selections live in selection models that the views share,
+// so a rule such as "select the first giver after a draw" is part of the data and testable without a window.
+class Session : public QObject {
+    Q_OBJECT
+public:
+    // Pool positions and counts are 16-bit in the exchange's file formats and dialogs.
+    static constexpr int MaxNames = 32767;
+
+    explicit Session(QObject* parent = nullptr);
+    ~Session() override;
+
+    const QStringList& givers() const { return m_givers; }
+    const QStringList& recipients() const { return m_recipients; }
+    const QList<ResultPair>& results() const { return m_results; }
+    // Scratch list of the recipients the most recent single draw could pick from.
+    const QStringList& candidates() const { return m_candidates; }
+
+    QAbstractItemModel* giverModel() const;
+    QAbstractItemModel* recipientModel() const;
+    QAbstractItemModel* resultsModel() const;
+    QAbstractItemModel* candidateModel() const;
+    QItemSelectionModel* giverSelection() const { return m_giverSelection; }
+    QItemSelectionModel* recipientSelection() const { return m_recipientSelection; }
+    QItemSelectionModel* resultsSelection() const { return m_resultsSelection; }
+
+    // -1 when nothing is selected.
+    int selectedGiver() const;
+    int selectedRecipient() const;
+    int selectedResult() const;
+    void selectGiver(int index);
+    void selectRecipient(int index);
+    void selectResult(int index);
+
+    // Appends the name at the end of both pools.
+    void enterName(const QString& name);
+    // The same for a whole list, with one notification per pool.
+    void enterNames(const QStringList& names);
+    void emptyPools();
+    void recordPair(const QString& giver, const QString& recipient);
+    // Removes the first recipient-pool entry equal to `name`; nothing when there is none.
+    void removeDrawnRecipient(const QString& name);
+    // Removes the selected giver and, if any giver is left, selects the first one.
+    void removeSelectedGiver();
+    // Puts the pair at `index` back at the end of the pools and removes it from the results.
+    void returnPair(int index);
+    // First results entry whose giver (recipient) equals `name`, or -1.
+    int findPairByGiver(const QString& name) const;
+    int findPairByRecipient(const QString& name) const;
+    void emptyResults();
+
+    // One draw for the selected giver. Returns the drawn recipient, or nothing when the giver has no candidate, in
+    // which case the pools and results are left exactly as they were.
+    std::optional<QString> drawForSelectedGiver(const RandomSource& random);
+
+    // Draws for every giver, always the first one left, until the giver pool is empty. Either every giver gets a
+    // recipient or nothing changes: a run that strands a giver is thrown away and tried again with fresh draws, up to
+    // `attempts` runs in all.
+    AutoPickOutcome autoPickAll(const RandomSource& random, int attempts = DefaultAutoPickAttempts);
+
+    static constexpr int DefaultAutoPickAttempts = 64;
+
+private:
+    void appendToPools(const QStringList& names);
+    void removeGiverAt(int index);
+    void removeRecipientAt(int index);
+    void setCandidates(QStringList candidates);
+
+    QStringList m_givers;
+    QStringList m_recipients;
+    QList<ResultPair> m_results;
+    QStringList m_candidates;
+
+    NameListModel* m_giverModel;
+    NameListModel* m_recipientModel;
+    ResultsModel* m_resultsModel;
+    NameListModel* m_candidateModel;
+    QItemSelectionModel* m_giverSelection;
+    QItemSelectionModel* m_recipientSelection;
+    QItemSelectionModel* m_resultsSelection;
+};

@@ -1,0 +1,114 @@
+#include "ScriptedDesktop.h"
+
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+
+QString describe(const Desktop::Message& message)
+{
+    return QStringLiteral("[%1] \"%2\" (icon %3, buttons %4)")
+        .arg(message.caption, message.text)
+        .arg(int(message.icon))
+        .arg(int(message.buttons));
+}
+
+Desktop::Answer refusal(Desktop::Buttons buttons)
+{
+    switch (buttons) {
+    case Desktop::Buttons::Ok:
+        return Desktop::Answer::Ok;
+    case Desktop::Buttons::YesNo:
+        return Desktop::Answer::No;
+    default:
+        return Desktop::Answer::Cancel;
+    }
+}
+
+} // namespace
+
+ScriptedDesktop::ScriptedDesktop() : m_previous(Desktop::install(this)) {}
+
+ScriptedDesktop::~ScriptedDesktop()
+{
+    Desktop::install(m_previous);
+}
+
+void ScriptedDesktop::expect(const Message& message, Answer answer)
+{
+    Step step;
+    step.message = message;
+    step.answer = answer;
+    m_script.push_back(step);
+}
+
+void ScriptedDesktop::expectInput(const QString& prompt, const QString& caption, const QString& defaultText,
+                                  const QString& reply)
+{
+    Step step;
+    step.isInput = true;
+    step.message.caption = caption;
+    step.prompt = prompt;
+    step.defaultText = defaultText;
+    step.reply = reply;
+    m_script.push_back(step);
+}
+
+void ScriptedDesktop::queueRandom(std::initializer_list<double> values)
+{
+    for (double value : values)
+        m_random.push_back(fromDouble(value));
+}
+
+std::uint32_t ScriptedDesktop::fromDouble(double r)
+{
+    return std::uint32_t(std::ldexp(r, 32));
+}
+
+QStringList ScriptedDesktop::pending() const
+{
+    QStringList list;
+    for (const Step& step : m_script)
+        list.append(step.isInput ? QStringLiteral("input box [%1] \"%2\"").arg(step.message.caption, step.prompt)
+                                 : describe(step.message));
+    return list;
+}
+
+Desktop::Answer ScriptedDesktop::message(QWidget*, const Message& message)
+{
+    m_shown.append(message);
+    if (m_script.empty() || m_script.front().isInput || !(m_script.front().message == message)) {
+        const QString expected = m_script.empty() ? QStringLiteral("nothing") : pending().constFirst();
+        QTest::qFail(qPrintable(QStringLiteral("unexpected message box %1; expected %2")
+                                    .arg(describe(message), expected)),
+                     __FILE__, __LINE__);
+        return refusal(message.buttons);
+    }
+    const Answer answer = m_script.front().answer;
+    m_script.pop_front();
+    return answer;
+}
+
+QString ScriptedDesktop::inputBox(QWidget*, const QString& prompt, const QString& caption, const QString& defaultText)
+{
+    if (m_script.empty() || !m_script.front().isInput || m_script.front().prompt != prompt ||
+        m_script.front().message.caption != caption || m_script.front().defaultText != defaultText) {
+        QTest::qFail(qPrintable(QStringLiteral("unexpected input box [%1] \"%2\" default \"%3\"")
+                                    .arg(caption, prompt, defaultText)),
+                     __FILE__, __LINE__);
+        return {};
+    }
+    const QString reply = m_script.front().reply;
+    m_script.pop_front();
+    return reply;
+}
+
+std::uint32_t ScriptedDesktop::random()
+{
+    if (m_random.empty())
+        return std::uint32_t(m_generator());
+    const std::uint32_t value = m_random.front();
+    m_random.pop_front();
+    return value;
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/Desktop.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <random>
+
+// The Desktop of the tests: every prompt must have been expected, in order, with its exact caption, text, icon and
+// buttons; it is answered from the script. An unexpected prompt fails the running test and is answered with the
+// box's "no" (Cancel, No or OK). Random values come from a queue the test filled, then from a fixed-seed generator.
+class ScriptedDesktop : public Desktop {
+public:
+    ScriptedDesktop();
+    ~ScriptedDesktop() override;
+
+    void expect(const Message& message, Answer answer);
+    void expectInput(const QString& prompt, const QString& caption, const QString& defaultText, const QString& reply);
+    // Queues r values (0 <= r < 1) for the next draws.
+    void queueRandom(std::initializer_list<double> values);
+
+    // Every message shown so far, expected or not.
+    const QList<Message>& shown() const { return m_shown; }
+    // Prompts that were expected but never came; empty when the script ran to its end.
+    QStringList pending() const;
+    // Whether every draw so far took a queued value.
+    int queuedRandomLeft() const { return int(m_random.size()); }
+
+    Answer message(QWidget* owner, const Message& message) override;
+    QString inputBox(QWidget* owner, const QString& prompt, const QString& caption,
+                     const QString& defaultText) override;
+    std::uint32_t random() override;
+
+    static std::uint32_t fromDouble(double r);
+
+private:
+    struct Step {
+        bool isInput = false;
+        Message message;
+        Answer answer = Answer::Ok;
+        QString prompt;
+        QString defaultText;
+        QString reply;
+    };
+
+    Desktop* m_previous;
+    std::deque<Step> m_script;
+    QList<Message> m_shown;
+    std::deque<std::uint32_t> m_random;
+    std::mt19937 m_generator{20261213u};
+};
+
+// Fails the calling test when the script still has prompts that never came.
+#define VERIFY_SCRIPT_DONE(desktop) QVERIFY2((desktop).pending().isEmpty(), qPrintable((desktop).pending().join("; ")))
