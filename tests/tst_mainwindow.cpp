@@ -1,4 +1,243 @@
-#include <QTest>
-class T : public QObject { Q_OBJECT };
-QTEST_MAIN(T)
+#include "ScriptedDesktop.h"
+#include "TestHelpers.h"
+#include "forms/Form1.h"
+#include "forms/Form2.h"
+
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QTreeView>
+
+#include <memory>
+
+namespace {
+
+// Everything the enabling rules decide, buttons and menu items alike.
+const QStringList RuledCommands = {"Command2",       "mnufilepick",     "mnufileauto",       "Command3",
+                                   "CmdSave",        "Command5",        "mnueditallback",    "mnueditselback",
+                                   "mnufileprint",   "mnufilesave",     "mnueditgivered",    "mnueditreciped",
+                                   "mnueditrecipdel", "mnueditgiverdel", "mnueditclearpools", "Command7"};
+
+const Desktop::Message AutoPickQuestion{"Please Confirm", "Automatically pick all names remaining in the list?",
+                                        Desktop::Icon::Question, Desktop::Buttons::OkCancel};
+const Desktop::Message NotEnoughNames{"Not Enough Names", "Please add at least 3 names before picking names.",
+                                      Desktop::Icon::Exclamation, Desktop::Buttons::Ok};
+const Desktop::Message ExitQuestion{"Please Confirm",
+                                    "You have results which have not been saved or printed. Exit anyway?",
+                                    Desktop::Icon::Exclamation, Desktop::Buttons::YesNo};
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void commandsFollowTheSession_data();
+    void commandsFollowTheSession();
+    void autoPickAll();
+    void autoPickAllNeedsThreeNamesOnlyWithoutResults();
+    void autoPickAllThatCannotCompleteChangesNothing();
+    void exitQuestion_data();
+    void exitQuestion();
+    void enterRunsPickFromTheLists();
+
+private:
+    std::unique_ptr<ScriptedDesktop> m_desktop;
+    std::unique_ptr<Form2> m_window;
+    Session& session() { return m_window->session(); }
+    QString giftPanelText() const
+    {
+        return m_window->findChild<QWidget*>("StatusBar1Panel2")->findChildren<QLabel*>().last()->text();
+    }
+};
+
+void TestMainWindow::init()
+{
+    m_desktop = std::make_unique<ScriptedDesktop>();
+    m_window = std::make_unique<Form2>();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void TestMainWindow::cleanup()
+{
+    VERIFY_SCRIPT_DONE(*m_desktop);
+    m_window.reset();
+    m_desktop.reset();
+}
+
+void TestMainWindow::commandsFollowTheSession_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<int>("draws");
+    QTest::addColumn<int>("selectGiver");
+    QTest::addColumn<int>("selectRecipient");
+    QTest::addColumn<int>("selectResult");
+    QTest::addColumn<QStringList>("enabledCommands");
+
+    const QStringList pickAndClear = {"Command2", "mnufilepick", "mnufileauto", "Command3", "mnueditclearpools",
+                                      "Command7"};
+    const QStringList resultCommands = {"CmdSave", "Command5", "mnueditallback", "mnufileprint", "mnufilesave"};
+    QTest::newRow("empty session") << QStringList() << 0 << -1 << -1 << -1 << QStringList();
+    QTest::newRow("three names, nothing selected") << QStringList{"A", "B", "C"} << 0 << -1 << -1 << -1
+                                                   << pickAndClear;
+    QTest::newRow("a giver selected") << QStringList{"A", "B", "C"} << 0 << 1 << -1 << -1
+                                      << pickAndClear + QStringList{"mnueditgivered", "mnueditgiverdel"};
+    QTest::newRow("a recipient selected") << QStringList{"A", "B", "C"} << 0 << -1 << 2 << -1
+                                          << pickAndClear + QStringList{"mnueditreciped", "mnueditrecipdel"};
+    QTest::newRow("results, none selected") << QStringList{"A", "B", "C"} << 1 << -1 << -1 << -1
+                                            << pickAndClear + resultCommands;
+    QTest::newRow("a result selected") << QStringList{"A", "B", "C"} << 1 << -1 << -1 << 0
+                                       << pickAndClear + resultCommands + QStringList{"mnueditselback"};
+    QTest::newRow("everybody drawn") << QStringList{"A", "B", "C"} << 3 << -1 << -1 << -1
+                                     << resultCommands + QStringList{"mnueditclearpools", "Command7"};
+}
+
+void TestMainWindow::commandsFollowTheSession()
+{
+    QFETCH(QStringList, names);
+    QFETCH(int, draws);
+    QFETCH(int, selectGiver);
+    QFETCH(int, selectRecipient);
+    QFETCH(int, selectResult);
+    QFETCH(QStringList, enabledCommands);
+
+    session().enterNames(names);
+    for (int i = 0; i < draws; ++i) {
+        session().selectGiver(0);
+        QVERIFY(m_window->pick());
+    }
+    session().selectGiver(selectGiver);
+    session().selectRecipient(selectRecipient);
+    session().selectResult(selectResult);
+
+    for (const QString& command : RuledCommands)
+        QVERIFY2(enabled(m_window.get(), command) == enabledCommands.contains(command), qPrintable(command));
+    for (const char* always : {"Command1", "mnufileadd", "mnufileexit", "mnuhelptopics", "mnuhelpabout"})
+        QVERIFY2(enabled(m_window.get(), always), always);
+}
+
+void TestMainWindow::autoPickAll()
+{
+    session().enterNames({"A", "B", "C", "D", "E"});
+
+    m_desktop->expect(AutoPickQuestion, Desktop::Answer::Cancel);
+    trigger(m_window.get(), "mnufileauto");
+    QCOMPARE(session().givers().size(), 5);
+    QVERIFY(session().results().isEmpty());
+
+    m_desktop->expect(AutoPickQuestion, Desktop::Answer::Ok);
+    m_desktop->queueRandom({0.0, 0.0, 0.5, 0.9, 0.0});
+    QTest::mouseClick(m_window->findChild<QPushButton*>("Command3"), Qt::LeftButton);
+    QCOMPARE(session().results(), (QList<ResultPair>{{"A", "B"}, {"B", "C"}, {"C", "D"}, {"D", "E"}, {"E", "A"}}));
+    QVERIFY(session().givers().isEmpty());
+    QVERIFY(session().recipients().isEmpty());
+    QCOMPARE(m_window->picked, QString("A"));
+    QCOMPARE(m_window->findChild<QTreeView*>("ListView1")->model()->rowCount(), 5);
+    QCOMPARE(giftPanelText(), QString("Click here for great gift ideas!"));
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+    QVERIFY(!m_window->ResultsSaved);
+}
+
+void TestMainWindow::autoPickAllNeedsThreeNamesOnlyWithoutResults()
+{
+    session().enterNames({"A", "B"});
+    m_desktop->expect(NotEnoughNames, Desktop::Answer::Ok);
+    trigger(m_window.get(), "mnufileauto");
+    QCOMPARE(session().givers(), QStringList({"A", "B"}));
+    QVERIFY(session().results().isEmpty());
+
+    // Two givers left, but results present: drawing goes on.
+    session().emptyPools();
+    session().enterNames({"A", "B", "C", "D"});
+    m_desktop->queueRandom({0.0, 0.0, 0.9, 0.0});
+    for (int i = 0; i < 2; ++i) {
+        session().selectGiver(0);
+        QVERIFY(m_window->pick());
+    }
+    m_desktop->expect(AutoPickQuestion, Desktop::Answer::Ok);
+    trigger(m_window.get(), "mnufileauto");
+    QCOMPARE(session().results(), (QList<ResultPair>{{"A", "B"}, {"B", "C"}, {"C", "D"}, {"D", "A"}}));
+}
+
+void TestMainWindow::autoPickAllThatCannotCompleteChangesNothing()
+{
+    // A drew B, B drew C and C drew A: D is left with only D.
+    session().enterNames({"A", "B", "C", "D"});
+    m_desktop->queueRandom({0.0, 0.0, 0.0});
+    for (int i = 0; i < 3; ++i) {
+        session().selectGiver(0);
+        QVERIFY(m_window->pick());
+    }
+    m_desktop->expect(AutoPickQuestion, Desktop::Answer::Ok);
+    m_desktop->expect({"Alert",
+                       "No recipient could be found for every giver: nobody left in the hat can be drawn by D. "
+                       "Nothing has been picked. Return some results to the pools, then try again.",
+                       Desktop::Icon::Exclamation, Desktop::Buttons::Ok},
+                      Desktop::Answer::Ok);
+    trigger(m_window.get(), "mnufileauto");
+    QCOMPARE(session().givers(), QStringList({"D"}));
+    QCOMPARE(session().recipients(), QStringList({"D"}));
+    QCOMPARE(session().results().size(), 3);
+    QCOMPARE(giftPanelText(), QString("Click here for great gift ideas!"));
+}
+
+void TestMainWindow::exitQuestion_data()
+{
+    QTest::addColumn<bool>("withResults");
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<bool>("asks");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("staysOpen");
+
+    QTest::newRow("unsaved results, No") << true << false << true << int(Desktop::Answer::No) << true;
+    QTest::newRow("unsaved results, Yes") << true << false << true << int(Desktop::Answer::Yes) << false;
+    QTest::newRow("saved results") << true << true << false << 0 << false;
+    QTest::newRow("no results") << false << false << false << 0 << false;
+}
+
+void TestMainWindow::exitQuestion()
+{
+    QFETCH(bool, withResults);
+    QFETCH(bool, saved);
+    QFETCH(bool, asks);
+    QFETCH(int, answer);
+    QFETCH(bool, staysOpen);
+
+    session().enterNames({"A", "B", "C"});
+    if (withResults) {
+        session().selectGiver(0);
+        QVERIFY(m_window->pick());
+    }
+    m_window->ResultsSaved = saved;
+    if (asks)
+        m_desktop->expect(ExitQuestion, Desktop::Answer(answer));
+    trigger(m_window.get(), "mnufileexit");
+    QCOMPARE(m_window->isVisible(), staysOpen);
+    QCOMPARE(session().results().size(), withResults ? 1 : 0);
+    QCOMPARE(session().givers().size(), withResults ? 2 : 3);
+}
+
+void TestMainWindow::enterRunsPickFromTheLists()
+{
+    // With nobody to draw, Enter does nothing.
+    m_window->findChild<QListView*>("Combo1")->setFocus();
+    QTest::keyClick(m_window.get(), Qt::Key_Return);
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+
+    session().enterNames({"A", "B", "C"});
+    for (const char* list : {"Combo1", "List2", "ListView1"}) {
+        auto* view = m_window->findChild<QAbstractItemView*>(list);
+        view->setFocus();
+        QString giver;
+        whenModal<Form1>([&giver](Form1* dialog) { giver = dialog->findChild<QLabel*>("Label2")->text(); });
+        QTest::keyClick(view, Qt::Key_Return);
+        QCOMPARE(giver, QString("A"));
+    }
+    QVERIFY(session().results().isEmpty());
+}
+
+QTEST_MAIN(TestMainWindow)
 #include "tst_mainwindow.moc"

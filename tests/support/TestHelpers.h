@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+// Runs `step` on the modal dialog of type Dialog as soon as the event loop opens it, then closes whatever is
+// still open, so a failing step can never leave a test waiting on exec().
+template <typename Dialog>
+void whenModal(std::function<void(Dialog*)> step)
+{
+    QTimer::singleShot(0, [step] {
+        QPointer<QWidget> modal = QApplication::activeModalWidget();
+        auto* dialog = qobject_cast<Dialog*>(modal.data());
+        if (dialog == nullptr)
+            QTest::qFail("the expected dialog did not open", __FILE__, __LINE__);
+        else
+            step(dialog);
+        if (auto* leftover = qobject_cast<QDialog*>(modal.data()); leftover && leftover->isVisible())
+            leftover->reject();
+    });
+}
+
+// Runs a command of a window by its action's name, as a menu click would.
+inline void trigger(QObject* window, const char* action)
+{
+    auto* found = window->findChild<QAction*>(QLatin1String(action));
+    QVERIFY2(found, action);
+    found->trigger();
+}
+
+// Whether a named command (action or button) of a window is enabled.
+inline bool enabled(QObject* window, const QString& name)
+{
+    if (auto* action = window->findChild<QAction*>(name))
+        return action->isEnabled();
+    if (auto* button = window->findChild<QAbstractButton*>(name))
+        return button->isEnabled();
+    qFatal("no command named %s", qPrintable(name));
+}
