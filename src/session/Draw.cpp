@@ -89,20 +89,42 @@ private:
     int m_alive;
 };
 
-// The working state of one run. Names are interned to small integers so that every lookup is an array access.
+// The working state of one run. Names are interned to small integers up front, and every per-name table is a flat
+// array, so a draw is a handful of array accesses and a run allocates a few blocks in all.
 class AutoPicker {
 public:
-    AutoPicker(const QStringList& recipientPool, const QList<ResultPair>& results)
+    AutoPicker(const QStringList& givers, const QStringList& recipientPool, const QList<ResultPair>& results)
         : m_pool(recipientPool), m_slots(int(recipientPool.size()))
     {
+        m_ids.reserve(recipientPool.size() + givers.size() + 2 * results.size());
         m_slotName.reserve(recipientPool.size());
-        for (int slot = 0; slot < recipientPool.size(); ++slot) {
-            const int id = intern(recipientPool.at(slot));
-            m_slotName.push_back(id);
-            m_byName[id].positions.push_back(slot);
-        }
+        for (const QString& name : recipientPool)
+            m_slotName.push_back(intern(name));
+        m_giverIds.reserve(givers.size());
+        for (const QString& name : givers)
+            m_giverIds.push_back(intern(name));
+        std::vector<std::pair<int, int>> drew;
+        drew.reserve(results.size());
         for (const ResultPair& pair : results)
-            noteDrew(intern(pair.giver), intern(pair.recipient));
+            drew.emplace_back(intern(pair.giver), intern(pair.recipient));
+
+        // Each name's pool positions, ascending, side by side in one array.
+        const int names = int(m_ids.size());
+        m_begin.assign(names + 1, 0);
+        for (int id : m_slotName)
+            ++m_begin[id + 1];
+        for (int id = 0; id < names; ++id)
+            m_begin[id + 1] += m_begin[id];
+        m_head.assign(m_begin.begin(), m_begin.end() - 1);
+        m_positions.resize(m_slotName.size());
+        std::vector<int> fill = m_head;
+        for (int slot = 0; slot < int(m_slotName.size()); ++slot)
+            m_positions[fill[m_slotName[slot]]++] = slot;
+
+        m_drewFirst.assign(names, -1);
+        m_drew.reserve(results.size() + givers.size());
+        for (const auto& [giver, recipient] : drew)
+            noteDrew(giver, recipient);
     }
 
     bool run(const QStringList& givers, const RandomSource& random, QList<ResultPair>& newPairs,
@@ -110,27 +132,26 @@ public:
     {
         newPairs.reserve(newPairs.size() + givers.size());
         std::vector<int> excluded;
-        for (const QString& giverName : givers) {
-            const int giver = intern(giverName);
+        for (int i = 0; i < int(m_giverIds.size()); ++i) {
+            const int giver = m_giverIds[i];
             excluded.assign(1, giver);
-            for (int drewMe : m_byName[giver].drewMe) {
-                if (drewMe != giver)
-                    excluded.push_back(drewMe);
+            for (int link = m_drewFirst[giver]; link >= 0; link = m_drew[link].next) {
+                if (m_drew[link].giver != giver)
+                    excluded.push_back(m_drew[link].giver);
             }
             int excludedAlive = 0;
             for (int id : excluded)
-                excludedAlive += m_byName[id].aliveCount();
+                excludedAlive += aliveCount(id);
             const int candidateCount = m_slots.alive() - excludedAlive;
             if (candidateCount <= 0) {
-                strandedGiver = giverName;
+                strandedGiver = givers.at(i);
                 return false;
             }
             const int slot = candidateSlot(drawIndex(random(), candidateCount), excluded);
             const int recipient = m_slotName[slot];
             // The drawn name leaves the pool at its first remaining position.
-            NameEntry& entry = m_byName[recipient];
-            m_slots.remove(entry.positions[entry.head++]);
-            newPairs.append({giverName, m_pool.at(slot)});
+            m_slots.remove(m_positions[m_head[recipient]++]);
+            newPairs.append({givers.at(i), m_pool.at(slot)});
             noteDrew(giver, recipient);
         }
         return true;
@@ -139,9 +160,9 @@ public:
     QStringList remainingPool() const
     {
         std::vector<bool> gone(m_pool.size(), false);
-        for (const NameEntry& entry : m_byName) {
-            for (int i = 0; i < entry.head; ++i)
-                gone[entry.positions[i]] = true;
+        for (int id = 0; id + 1 < int(m_begin.size()); ++id) {
+            for (int i = m_begin[id]; i < m_head[id]; ++i)
+                gone[m_positions[i]] = true;
         }
         QStringList pool;
         pool.reserve(m_slots.alive());
@@ -153,46 +174,51 @@ public:
     }
 
 private:
-    struct NameEntry {
-        std::vector<int> positions; // pool positions holding this name, ascending
-        int head = 0;           // positions before head have been drawn
-        std::vector<int> drewMe; // distinct names that drew this one
-
-        int aliveCount() const { return int(positions.size()) - head; }
-        int aliveUpTo(int slot) const
-        {
-            return int(std::upper_bound(positions.begin() + head, positions.end(), slot) - (positions.begin() + head));
-        }
+    // One "giver drew this name" entry; a name's entries form a list through `next`.
+    struct Drew {
+        int giver;
+        int next;
     };
 
     int intern(const QString& name)
     {
         auto it = m_ids.constFind(name);
-        if (it != m_ids.constEnd())
-            return it.value();
-        m_byName.emplace_back();
-        return m_ids.insert(name, int(m_byName.size()) - 1).value();
+        if (it == m_ids.constEnd())
+            it = m_ids.insert(name, int(m_ids.size()));
+        return it.value();
+    }
+
+    int aliveCount(int id) const { return m_begin[id + 1] - m_head[id]; }
+
+    // Alive positions of the name at or before `slot`.
+    int aliveUpTo(int id, int slot) const
+    {
+        const auto first = m_positions.begin() + m_head[id];
+        return int(std::upper_bound(first, m_positions.begin() + m_begin[id + 1], slot) - first);
     }
 
     void noteDrew(int giver, int recipient)
     {
-        std::vector<int>& drewMe = m_byName[recipient].drewMe;
-        if (std::find(drewMe.begin(), drewMe.end(), giver) == drewMe.end())
-            drewMe.push_back(giver);
+        for (int link = m_drewFirst[recipient]; link >= 0; link = m_drew[link].next) {
+            if (m_drew[link].giver == giver)
+                return;
+        }
+        m_drew.push_back({giver, m_drewFirst[recipient]});
+        m_drewFirst[recipient] = int(m_drew.size()) - 1;
     }
 
     int excludedUpTo(int slot, const std::vector<int>& excluded) const
     {
         int count = 0;
         for (int id : excluded)
-            count += m_byName[id].aliveUpTo(slot);
+            count += aliveUpTo(id, slot);
         return count;
     }
 
-    // Position of the candidate with rank k, the candidates being the alive positions whose name is not excluded.
+    // Position of the candidate with rank k, the candidates being the alive slots whose name is not excluded.
     int candidateSlot(int k, const std::vector<int>& excluded) const
     {
-        // Usually only a handful of excluded positions lie before the answer: step past them one jump at a time.
+        // Usually only a handful of excluded slots lie before the answer: step past them one jump at a time.
         int skipped = 0;
         for (int jump = 0; jump < 32; ++jump) {
             const int slot = m_slots.kth(k + skipped);
@@ -216,9 +242,14 @@ private:
 
     const QStringList& m_pool;
     AliveSlots m_slots;
-    std::vector<int> m_slotName;
     QHash<QString, int> m_ids;
-    std::vector<NameEntry> m_byName;
+    std::vector<int> m_slotName;  // name of each pool position
+    std::vector<int> m_giverIds;  // name of each giver, in drawing order
+    std::vector<int> m_begin;     // a name's positions are m_positions[m_begin[id] .. m_begin[id + 1])
+    std::vector<int> m_head;      // ... of which those before m_head[id] have been drawn
+    std::vector<int> m_positions;
+    std::vector<int> m_drewFirst; // newest "drew this name" entry of each name, or -1
+    std::vector<Drew> m_drew;
 };
 
 } // namespace
@@ -226,7 +257,7 @@ private:
 bool autoPickRun(const QStringList& givers, QStringList& recipientPool, const QList<ResultPair>& results,
                  const RandomSource& random, QList<ResultPair>& newPairs, QString& strandedGiver)
 {
-    AutoPicker picker(recipientPool, results);
+    AutoPicker picker(givers, recipientPool, results);
     if (!picker.run(givers, random, newPairs, strandedGiver))
         return false;
     recipientPool = picker.remainingPool();

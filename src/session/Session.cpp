@@ -248,7 +248,10 @@ AutoPickOutcome Session::autoPickAll(const RandomSource& random, int attempts)
         m_recipientModel->endResetModel();
         const int first = int(m_results.size());
         m_resultsModel->beginInsertRows({}, first, first + int(newPairs.size()) - 1);
-        m_results.append(newPairs);
+        if (m_results.isEmpty())
+            m_results = std::move(newPairs);
+        else
+            m_results.append(std::move(newPairs));
         m_resultsModel->endInsertRows();
         setCandidates({});
         return {};
