@@ -56,7 +56,9 @@ QListView* poolView(QWidget* parent, const char* name, const QRect& geometry)
 
 } // namespace
 
-Form2::Form2(QWidget* parent) : QMainWindow(parent)
+Form2::Form2(QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
 {
     loadAssets();
     setObjectName(QStringLiteral("Form2"));
@@ -66,6 +68,7 @@ Form2::Form2(QWidget* parent) : QMainWindow(parent)
     buildMenus();
     wireCommands();
     updateCommands();
+    setFixedSize(sizeHint());
 }
 
 Form2::~Form2() = default;
@@ -307,8 +310,6 @@ void Form2::Form_Load()
     loadTutorial();
     showStartupScreen();
     // Centre on the screen the window will open on.
-    adjustSize();
-    setFixedSize(sizeHint());
     if (const QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
 }

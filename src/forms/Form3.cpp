@@ -55,7 +55,7 @@ Form3::Form3(Form2* owner)
     List1->setUniformItemSizes(true);
     Check1 = new QCheckBox(QStringLiteral("Append to existing"), this);
     Check1->setObjectName(QStringLiteral("Check1"));
-    Check1->setGeometry(tw.rect(210, 3540, 2385, 195 + 60));
+    Check1->setGeometry(tw.rect(210, 3540, 2385, 195));
 
     Command1 = button(this, "Command1", QStringLiteral("Add"), QStringLiteral("Add name entered to list"),
                       tw.rect(3120, 270, 1365, 345));
