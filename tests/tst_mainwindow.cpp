@@ -105,10 +105,7 @@ void TestMainWindow::commandsFollowTheSession()
     QFETCH(QStringList, enabledCommands);
 
     session().enterNames(names);
-    for (int i = 0; i < draws; ++i) {
-        session().selectGiver(0);
-        QVERIFY(m_window->pick());
-    }
+    pickFirstGivers(m_window.get(), draws);
     session().selectGiver(selectGiver);
     session().selectRecipient(selectRecipient);
     session().selectResult(selectResult);
@@ -153,10 +150,7 @@ void TestMainWindow::autoPickAllNeedsThreeNamesOnlyWithoutResults()
     session().emptyPools();
     session().enterNames({"A", "B", "C", "D"});
     m_desktop->queueRandom({0.0, 0.0, 0.9, 0.0});
-    for (int i = 0; i < 2; ++i) {
-        session().selectGiver(0);
-        QVERIFY(m_window->pick());
-    }
+    pickFirstGivers(m_window.get(), 2);
     m_desktop->expect(AutoPickQuestion, Desktop::Answer::Ok);
     trigger(m_window.get(), "mnufileauto");
     QCOMPARE(session().results(), (QList<ResultPair>{{"A", "B"}, {"B", "C"}, {"C", "D"}, {"D", "A"}}));
@@ -167,10 +161,7 @@ void TestMainWindow::autoPickAllThatCannotCompleteChangesNothing()
     // A drew B, B drew C and C drew A: D is left with only D.
     session().enterNames({"A", "B", "C", "D"});
     m_desktop->queueRandom({0.0, 0.0, 0.0});
-    for (int i = 0; i < 3; ++i) {
-        session().selectGiver(0);
-        QVERIFY(m_window->pick());
-    }
+    pickFirstGivers(m_window.get(), 3);
     m_desktop->expect(AutoPickQuestion, Desktop::Answer::Ok);
     m_desktop->expect({"Alert",
                        "No recipient could be found for every giver: nobody left in the hat can be drawn by D. "
@@ -207,10 +198,8 @@ void TestMainWindow::exitQuestion()
     QFETCH(bool, staysOpen);
 
     session().enterNames({"A", "B", "C"});
-    if (withResults) {
-        session().selectGiver(0);
-        QVERIFY(m_window->pick());
-    }
+    if (withResults)
+        pickFirstGivers(m_window.get(), 1);
     m_window->ResultsSaved = saved;
     if (asks)
         m_desktop->expect(ExitQuestion, Desktop::Answer(answer));

@@ -105,10 +105,7 @@ void TestPickDialog::pickNeedsThreeNamesOnlyWithoutResults()
     session().emptyPools();
     session().enterNames({"Ann", "Bob", "Cid", "Dee"});
     m_desktop->queueRandom({0.0, 0.0});
-    for (int i = 0; i < 2; ++i) {
-        session().selectGiver(0);
-        QVERIFY(m_window->pick());
-    }
+    pickFirstGivers(m_window.get(), 2);
     QCOMPARE(session().givers().size(), 2);
     bool opened = false;
     pickWith([&opened](Form1*) { opened = true; });
@@ -238,10 +235,7 @@ void TestPickDialog::giverWithNobodyToDraw()
     // Ann drew Bob, Bob drew Cid and Cid drew Ann: Dee is left with only Dee.
     session().enterNames({"Ann", "Bob", "Cid", "Dee"});
     m_desktop->queueRandom({0.0, 0.0, 0.0});
-    for (int i = 0; i < 3; ++i) {
-        session().selectGiver(0);
-        QVERIFY(m_window->pick());
-    }
+    pickFirstGivers(m_window.get(), 3);
     m_desktop->expect({"Alert",
                        "Nobody left in the hat can be drawn by Dee. Return some results to the pools to let Dee pick "
                        "again.",

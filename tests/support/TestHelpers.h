@@ -8,6 +8,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include "forms/Form2.h"
+
 #include <functional>
 
 // Runs `step` on the modal dialog of type Dialog as soon as the event loop opens it, then closes whatever is
@@ -43,4 +45,13 @@ inline bool enabled(QObject* window, const QString& name)
     if (auto* button = window->findChild<QAbstractButton*>(name))
         return button->isEnabled();
     qFatal("no command named %s", qPrintable(name));
+}
+
+// Lets the first giver of the pool pick, `count` times, the way the pick dialog does.
+inline void pickFirstGivers(Form2* window, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        window->session().selectGiver(0);
+        QVERIFY(window->pick());
+    }
 }
