@@ -92,7 +92,8 @@ void BM_AddNameToLongList(benchmark::State& state)
         dialog.Command1_Click();
     }
 }
-BENCHMARK(BM_AddNameToLongList)->Arg(32000)->Unit(benchmark::kMicrosecond);
+// Few enough iterations that the list never reaches its limit.
+BENCHMARK(BM_AddNameToLongList)->Arg(32000)->Iterations(500)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
