@@ -83,10 +83,12 @@ void Form2::buildWindow()
     Frame2 = placed(new QGroupBox(QStringLiteral("Participants:"), client), "Frame2", tw.rect(90, 60, 2925, 3885));
     Label2 = placed(new QLabel(QStringLiteral("Giver pool:"), Frame2), "Label2", tw.rect(150, 240, 1575, 195));
     Combo1 = poolView(Frame2, "Combo1", tw.rect(150, 480, 2595, 1230));
+    Combo1->setAccessibleName(QStringLiteral("Giver pool"));
     Combo1->setModel(m_session.giverModel());
     Combo1->setSelectionModel(m_session.giverSelection());
     Label1 = placed(new QLabel(QStringLiteral("Recipient pool:"), Frame2), "Label1", tw.rect(150, 1770, 1665, 195));
     List2 = poolView(Frame2, "List2", tw.rect(150, 2010, 2625, 1230));
+    List2->setAccessibleName(QStringLiteral("Recipient pool"));
     List2->setModel(m_session.recipientModel());
     List2->setSelectionModel(m_session.recipientSelection());
     Command1 = placed(new QPushButton(QStringLiteral("Add Names"), Frame2), "Command1", tw.rect(150, 3330, 2625, 405));
@@ -105,6 +107,7 @@ void Form2::buildWindow()
 
     Frame1 = placed(new QGroupBox(QStringLiteral("Results:"), client), "Frame1", tw.rect(3120, 60, 3165, 5175));
     ListView1 = placed(new QTreeView(Frame1), "ListView1", tw.rect(120, 240, 2895, 4305));
+    ListView1->setAccessibleName(QStringLiteral("Results"));
     ListView1->setRootIsDecorated(false);
     ListView1->setItemsExpandable(false);
     ListView1->setUniformRowHeights(true);

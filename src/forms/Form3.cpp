@@ -49,6 +49,7 @@ Form3::Form3(Form2* owner)
     List1 = new QListView(this);
     List1->setObjectName(QStringLiteral("List1"));
     List1->setGeometry(tw.rect(60, 1020, 2985, 2400));
+    List1->setAccessibleName(QStringLiteral("Names"));
     List1->setModel(m_names);
     List1->setSelectionMode(QAbstractItemView::SingleSelection);
     List1->setEditTriggers(QAbstractItemView::NoEditTriggers);
