@@ -2,6 +2,7 @@
 #include "TestHelpers.h"
 #include "forms/Form1.h"
 #include "forms/Form2.h"
+#include "forms/StatusPanel.h"
 
 #include <QLabel>
 #include <QListView>
@@ -49,7 +50,7 @@ private:
     Session& session() { return m_window->session(); }
     QString giftPanelText() const
     {
-        return m_window->findChild<QWidget*>("StatusBar1Panel2")->findChildren<QLabel*>().last()->text();
+        return m_window->findChild<StatusPanel*>("StatusBar1Panel2")->text();
     }
 };
 

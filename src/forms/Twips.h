@@ -16,7 +16,6 @@ public:
     int operator()(int twips) const;
     QRect rect(int left, int top, int width, int height) const;
     QSize size(int width, int height) const;
-    double scale() const { return m_scale; }
 
 private:
     explicit Twips(double scale) : m_scale(scale) {}

@@ -94,7 +94,7 @@ private:
 class AutoPicker {
 public:
     AutoPicker(const QStringList& givers, const QStringList& recipientPool, const QList<ResultPair>& results)
-        : m_pool(recipientPool), m_slots(int(recipientPool.size()))
+        : m_givers(givers), m_pool(recipientPool), m_slots(int(recipientPool.size()))
     {
         m_ids.reserve(recipientPool.size() + givers.size() + 2 * results.size());
         m_slotName.reserve(recipientPool.size());
@@ -127,10 +127,9 @@ public:
             noteDrew(giver, recipient);
     }
 
-    bool run(const QStringList& givers, const RandomSource& random, QList<ResultPair>& newPairs,
-             QString& strandedGiver)
+    bool run(const RandomSource& random, QList<ResultPair>& newPairs, QString& strandedGiver)
     {
-        newPairs.reserve(newPairs.size() + givers.size());
+        newPairs.reserve(newPairs.size() + m_givers.size());
         std::vector<int> excluded;
         for (int i = 0; i < int(m_giverIds.size()); ++i) {
             const int giver = m_giverIds[i];
@@ -144,14 +143,14 @@ public:
                 excludedAlive += aliveCount(id);
             const int candidateCount = m_slots.alive() - excludedAlive;
             if (candidateCount <= 0) {
-                strandedGiver = givers.at(i);
+                strandedGiver = m_givers.at(i);
                 return false;
             }
             const int slot = candidateSlot(drawIndex(random(), candidateCount), excluded);
             const int recipient = m_slotName[slot];
             // The drawn name leaves the pool at its first remaining position.
             m_slots.remove(m_positions[m_head[recipient]++]);
-            newPairs.append({givers.at(i), m_pool.at(slot)});
+            newPairs.append({m_givers.at(i), m_pool.at(slot)});
             noteDrew(giver, recipient);
         }
         return true;
@@ -240,6 +239,7 @@ private:
         return low;
     }
 
+    const QStringList& m_givers;
     const QStringList& m_pool;
     AliveSlots m_slots;
     QHash<QString, int> m_ids;
@@ -258,7 +258,7 @@ bool autoPickRun(const QStringList& givers, QStringList& recipientPool, const QL
                  const RandomSource& random, QList<ResultPair>& newPairs, QString& strandedGiver)
 {
     AutoPicker picker(givers, recipientPool, results);
-    if (!picker.run(givers, random, newPairs, strandedGiver))
+    if (!picker.run(random, newPairs, strandedGiver))
         return false;
     recipientPool = picker.remainingPool();
     return true;

@@ -26,8 +26,6 @@ public:
     const QList<Message>& shown() const { return m_shown; }
     // Prompts that were expected but never came; empty when the script ran to its end.
     QStringList pending() const;
-    // Queued random values no draw has taken yet.
-    int queuedRandomLeft() const { return int(m_random.size()); }
 
     Answer message(QWidget* owner, const Message& message) override;
     QString inputBox(QWidget* owner, const QString& prompt, const QString& caption,
