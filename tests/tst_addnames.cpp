@@ -10,7 +10,8 @@
 
 #include <memory>
 
-namespace {
+namespace
+{
 
 const Desktop::Message DuplicateEntry{"Duplicate Entry",
                                       "That name is already in the list. Please enter a different name.",
@@ -64,7 +65,8 @@ void typeName(Form3* dialog, const QString& name)
 
 } // namespace
 
-class TestAddNames : public QObject {
+class TestAddNames : public QObject
+{
     Q_OBJECT
 private slots:
     void init();

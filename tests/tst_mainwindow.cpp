@@ -11,12 +11,13 @@
 
 #include <memory>
 
-namespace {
+namespace
+{
 
 // Everything the enabling rules decide, buttons and menu items alike.
-const QStringList RuledCommands = {"Command2",       "mnufilepick",     "mnufileauto",       "Command3",
-                                   "CmdSave",        "Command5",        "mnueditallback",    "mnueditselback",
-                                   "mnufileprint",   "mnufilesave",     "mnueditgivered",    "mnueditreciped",
+const QStringList RuledCommands = {"Command2",        "mnufilepick",     "mnufileauto",       "Command3",
+                                   "CmdSave",         "Command5",        "mnueditallback",    "mnueditselback",
+                                   "mnufileprint",    "mnufilesave",     "mnueditgivered",    "mnueditreciped",
                                    "mnueditrecipdel", "mnueditgiverdel", "mnueditclearpools", "Command7"};
 
 const Desktop::Message AutoPickQuestion{"Please Confirm", "Automatically pick all names remaining in the list?",
@@ -29,7 +30,8 @@ const Desktop::Message ExitQuestion{"Please Confirm",
 
 } // namespace
 
-class TestMainWindow : public QObject {
+class TestMainWindow : public QObject
+{
     Q_OBJECT
 private slots:
     void init();
@@ -48,10 +50,7 @@ private:
     std::unique_ptr<ScriptedDesktop> m_desktop;
     std::unique_ptr<Form2> m_window;
     Session& session() { return m_window->session(); }
-    QString giftPanelText() const
-    {
-        return m_window->findChild<StatusPanel*>("StatusBar1Panel2")->text();
-    }
+    QString giftPanelText() const { return m_window->findChild<StatusPanel*>("StatusBar1Panel2")->text(); }
 };
 
 void TestMainWindow::init()
@@ -78,18 +77,17 @@ void TestMainWindow::commandsFollowTheSession_data()
     QTest::addColumn<int>("selectResult");
     QTest::addColumn<QStringList>("enabledCommands");
 
-    const QStringList pickAndClear = {"Command2", "mnufilepick", "mnufileauto", "Command3", "mnueditclearpools",
-                                      "Command7"};
+    const QStringList pickAndClear = {"Command2", "mnufilepick",       "mnufileauto",
+                                      "Command3", "mnueditclearpools", "Command7"};
     const QStringList resultCommands = {"CmdSave", "Command5", "mnueditallback", "mnufileprint", "mnufilesave"};
     QTest::newRow("empty session") << QStringList() << 0 << -1 << -1 << -1 << QStringList();
-    QTest::newRow("three names, nothing selected") << QStringList{"A", "B", "C"} << 0 << -1 << -1 << -1
-                                                   << pickAndClear;
+    QTest::newRow("three names, nothing selected") << QStringList{"A", "B", "C"} << 0 << -1 << -1 << -1 << pickAndClear;
     QTest::newRow("a giver selected") << QStringList{"A", "B", "C"} << 0 << 1 << -1 << -1
                                       << pickAndClear + QStringList{"mnueditgivered", "mnueditgiverdel"};
     QTest::newRow("a recipient selected") << QStringList{"A", "B", "C"} << 0 << -1 << 2 << -1
                                           << pickAndClear + QStringList{"mnueditreciped", "mnueditrecipdel"};
-    QTest::newRow("results, none selected") << QStringList{"A", "B", "C"} << 1 << -1 << -1 << -1
-                                            << pickAndClear + resultCommands;
+    QTest::newRow("results, none selected")
+        << QStringList{"A", "B", "C"} << 1 << -1 << -1 << -1 << pickAndClear + resultCommands;
     QTest::newRow("a result selected") << QStringList{"A", "B", "C"} << 1 << -1 << -1 << 0
                                        << pickAndClear + resultCommands + QStringList{"mnueditselback"};
     QTest::newRow("everybody drawn") << QStringList{"A", "B", "C"} << 3 << -1 << -1 << -1

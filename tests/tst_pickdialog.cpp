@@ -9,7 +9,8 @@
 
 #include <memory>
 
-namespace {
+namespace
+{
 
 const Desktop::Message NotEnoughNames{"Not Enough Names", "Please add at least 3 names before picking names.",
                                       Desktop::Icon::Exclamation, Desktop::Buttons::Ok};
@@ -31,7 +32,8 @@ QColor textColour(QLabel* label)
 
 } // namespace
 
-class TestPickDialog : public QObject {
+class TestPickDialog : public QObject
+{
     Q_OBJECT
 private slots:
     void init();

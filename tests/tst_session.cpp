@@ -7,7 +7,8 @@
 #include <deque>
 #include <random>
 
-namespace {
+namespace
+{
 
 std::uint32_t r(double value)
 {
@@ -67,7 +68,8 @@ bool referenceRun(QStringList givers, QStringList& pool, QList<ResultPair> resul
 
 } // namespace
 
-class TestSession : public QObject {
+class TestSession : public QObject
+{
     Q_OBJECT
 private slots:
     void enteredNamesGoToBothPoolsInOrder();
@@ -163,8 +165,7 @@ void TestSession::drawExcludesSelfAndWhoeverDrewTheGiver()
 void TestSession::namesDifferingInCaseAreDifferent()
 {
     const auto results = pairs({{"Bob", "ann"}});
-    QCOMPARE(candidatesFor("ann", {"Ann", "ann", "ann ", "Bob", "bob"}, results),
-             QStringList({"Ann", "ann ", "bob"}));
+    QCOMPARE(candidatesFor("ann", {"Ann", "ann", "ann ", "Bob", "bob"}, results), QStringList({"Ann", "ann ", "bob"}));
 }
 
 void TestSession::drawnRecipientLeavesOnlyItsFirstCopy()
@@ -287,8 +288,8 @@ void TestSession::autoPickMatchesOneDrawAtATime_data()
                                         << QList<ResultPair>{{"p0", "p100"}, {"p100", "p1"}, {"p60", "p150"}};
     for (int seed = 0; seed < 6; ++seed) {
         const QStringList pool = names(80, 12);
-        QTest::newRow(qPrintable(QStringLiteral("duplicates %1").arg(seed))) << names(40, 12) << pool
-                                                                              << QList<ResultPair>{};
+        QTest::newRow(qPrintable(QStringLiteral("duplicates %1").arg(seed)))
+            << names(40, 12) << pool << QList<ResultPair>{};
     }
     // Forty copies of the giver's own name ahead of everyone else: the search for a candidate must step past them.
     QStringList crowded(40, "Gus");
@@ -311,10 +312,10 @@ void TestSession::autoPickMatchesOneDrawAtATime()
         QList<ResultPair> slowPairs;
         QString fastStranded;
         QString slowStranded;
-        const bool fast = autoPickRun(givers, fastPool, results, [&a] { return std::uint32_t(a()); }, fastPairs,
-                                      fastStranded);
-        const bool slow = referenceRun(givers, slowPool, results, [&b] { return std::uint32_t(b()); }, slowPairs,
-                                       slowStranded);
+        const bool fast = autoPickRun(
+            givers, fastPool, results, [&a] { return std::uint32_t(a()); }, fastPairs, fastStranded);
+        const bool slow = referenceRun(
+            givers, slowPool, results, [&b] { return std::uint32_t(b()); }, slowPairs, slowStranded);
         QCOMPARE(fast, slow);
         if (fast) {
             QCOMPARE(fastPairs, slowPairs);

@@ -10,7 +10,8 @@ class QSvgRenderer;
 
 // The ten pictures of the pick animation, numbered 1 to 10. They are vector drawings, so they stay sharp at any
 // screen scale.
-class AnimationFrames : public QObject {
+class AnimationFrames : public QObject
+{
     Q_OBJECT
 public:
     static constexpr int Count = 10;

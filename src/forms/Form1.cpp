@@ -14,7 +14,8 @@
 #include <QPushButton>
 #include <QTimer>
 
-namespace {
+namespace
+{
 
 const QString PickCaption = QStringLiteral("Pick");
 
@@ -73,9 +74,7 @@ QString Form1::scriptFamily()
 
 Form1::Form1(Form2* owner)
     : QDialog(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_owner(owner),
-      ImageList1(new AnimationFrames(this)),
-      Timer1(new QTimer(this))
+      m_owner(owner), ImageList1(new AnimationFrames(this)), Timer1(new QTimer(this))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Pick a Name!"));

@@ -11,7 +11,8 @@ class QTimer;
 
 // "Pick a Name!": one giver picks a name from the hat. "Pick" makes the draw at once and then plays the note
 // flying out of the hat, revealing the drawn name on it.
-class Form1 : public QDialog {
+class Form1 : public QDialog
+{
     Q_OBJECT
 public:
     explicit Form1(Form2* owner);

@@ -3,8 +3,8 @@
 #include "Form1.h"
 #include "Form3.h"
 #include "StatusPanel.h"
-#include "assets/Assets.h"
 #include "Twips.h"
+#include "assets/Assets.h"
 #include "platform/Desktop.h"
 
 #include <QAction>
@@ -22,13 +22,15 @@
 #include <QStatusBar>
 #include <QTreeView>
 
-namespace {
+namespace
+{
 
 const QString GiftIdeasText = QStringLiteral("Click here for great gift ideas!");
 const QString NoticeText = QStringLiteral("Happy gift giving!");
 
 // Shows the hourglass over the whole screen for as long as it lives.
-class WaitCursor {
+class WaitCursor
+{
 public:
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
@@ -36,8 +38,7 @@ public:
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
-template <typename Widget>
-Widget* placed(Widget* widget, const char* name, const QRect& geometry)
+template <typename Widget> Widget* placed(Widget* widget, const char* name, const QRect& geometry)
 {
     widget->setObjectName(QLatin1String(name));
     widget->setGeometry(geometry);
@@ -201,19 +202,19 @@ void Form2::buildMenus()
         return menu;
     };
 
-    addMenu(barMenu("mnfile", "&File"), {
-                                            {"mnufileadd", "&Add names...", &Form2::mnufileadd_Click},
-                                            {"mnufilepick", "&Pick name", &Form2::mnufilepick_Click},
-                                            {"mnufileauto", "A&uto pick all names", &Form2::mnufileauto_Click},
-                                            {"mnufilesep1", "-", nullptr},
-                                            {"mnufilesave", "&Save results to file...", &Form2::mnufilesave_Click},
-                                            {"mnufileprint", "&Print results", &Form2::mnufileprint_Click},
-                                            {"mnufilesep3", "-", nullptr},
-                                            {"mnueditclearpools", "&Clear all and start new session",
-                                             &Form2::mnueditclearpools_Click},
-                                            {"mnufilesep2", "-", nullptr},
-                                            {"mnufileexit", "&Exit", &Form2::mnufileexit_Click},
-                                        });
+    addMenu(barMenu("mnfile", "&File"),
+            {
+                {"mnufileadd", "&Add names...", &Form2::mnufileadd_Click},
+                {"mnufilepick", "&Pick name", &Form2::mnufilepick_Click},
+                {"mnufileauto", "A&uto pick all names", &Form2::mnufileauto_Click},
+                {"mnufilesep1", "-", nullptr},
+                {"mnufilesave", "&Save results to file...", &Form2::mnufilesave_Click},
+                {"mnufileprint", "&Print results", &Form2::mnufileprint_Click},
+                {"mnufilesep3", "-", nullptr},
+                {"mnueditclearpools", "&Clear all and start new session", &Form2::mnueditclearpools_Click},
+                {"mnufilesep2", "-", nullptr},
+                {"mnufileexit", "&Exit", &Form2::mnufileexit_Click},
+            });
     addMenu(barMenu("mnuedit", "Edit"),
             {
                 {"mnueditgivered", "Edit name selected in &giver pool...", &Form2::mnueditgivered_Click},
@@ -224,16 +225,16 @@ void Form2::buildMenus()
                 {"mnueditselback", "Return &selected result pair to pools", &Form2::mnueditselback_Click},
                 {"mnueditallback", "Return &all results to pools", &Form2::mnueditallback_Click},
             });
-    addMenu(barMenu("mnuhelp", "&Help"), {
-                                             {"mnuhelptopics", "Help &topics", &Form2::mnuhelptopics_Click},
-                                             {"mnuhelptut", "&Interactive tutorial", &Form2::mnuhelptut_Click},
-                                             {"mnuhelpsep1", "-", nullptr},
-                                             {"mnuhelpideas", "&Gift Ideas", &Form2::mnuhelpideas_Click},
-                                             {"mnuhelptell", "&Tell friends about Tinselpick...",
-                                              &Form2::mnuhelptell_Click},
-                                             {"mnuhelpfb", "&Feedback", &Form2::mnuhelpfb_Click},
-                                             {"mnuhelpabout", "&About...", &Form2::mnuhelpabout_Click},
-                                         });
+    addMenu(barMenu("mnuhelp", "&Help"),
+            {
+                {"mnuhelptopics", "Help &topics", &Form2::mnuhelptopics_Click},
+                {"mnuhelptut", "&Interactive tutorial", &Form2::mnuhelptut_Click},
+                {"mnuhelpsep1", "-", nullptr},
+                {"mnuhelpideas", "&Gift Ideas", &Form2::mnuhelpideas_Click},
+                {"mnuhelptell", "&Tell friends about Tinselpick...", &Form2::mnuhelptell_Click},
+                {"mnuhelpfb", "&Feedback", &Form2::mnuhelpfb_Click},
+                {"mnuhelpabout", "&About...", &Form2::mnuhelpabout_Click},
+            });
 
     // The two pop-up menus never appear on the menu bar.
     mnupools = new QMenu(this);

@@ -19,7 +19,8 @@ class QTreeView;
 
 // The main window: shows the exchange, carries every command, keeps the commands enabled to match the session and
 // asks before the program is left with results nobody has kept.
-class Form2 : public QMainWindow {
+class Form2 : public QMainWindow
+{
     Q_OBJECT
 public:
     explicit Form2(QWidget* parent = nullptr);

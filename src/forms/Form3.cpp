@@ -12,7 +12,8 @@
 #include <QPushButton>
 #include <QStringListModel>
 
-namespace {
+namespace
+{
 
 QPushButton* button(QWidget* parent, const char* name, const QString& caption, const QString& toolTip,
                     const QRect& geometry)
@@ -28,8 +29,7 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption, c
 
 Form3::Form3(Form2* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_owner(owner),
-      m_names(new QStringListModel(this))
+      m_owner(owner), m_names(new QStringListModel(this))
 {
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(QStringLiteral("Add Names"));
@@ -153,8 +153,7 @@ void Form3::selectIndex(int index)
 
 void Form3::alert(const QString& text)
 {
-    Desktop::current().message(this, {QStringLiteral("Alert"), text, Desktop::Icon::Exclamation,
-                                      Desktop::Buttons::Ok});
+    Desktop::current().message(this, {QStringLiteral("Alert"), text, Desktop::Icon::Exclamation, Desktop::Buttons::Ok});
 }
 
 bool Form3::eventFilter(QObject* watched, QEvent* event)
@@ -176,10 +175,10 @@ void Form3::Command1_Click()
 {
     const QString name = Text1->text();
     if (m_names->stringList().contains(name)) {
-        Desktop::current().message(
-            this, {QStringLiteral("Duplicate Entry"),
-                   QStringLiteral("That name is already in the list. Please enter a different name."),
-                   Desktop::Icon::Exclamation, Desktop::Buttons::Ok});
+        Desktop::current().message(this,
+                                   {QStringLiteral("Duplicate Entry"),
+                                    QStringLiteral("That name is already in the list. Please enter a different name."),
+                                    Desktop::Icon::Exclamation, Desktop::Buttons::Ok});
         Text1->selectAll();
         Text1->setFocus();
         return;

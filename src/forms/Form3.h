@@ -12,7 +12,8 @@ class QStringListModel;
 
 // "Add Names": the organiser builds a list of names here, then OK enters the whole list into both pools, either
 // replacing the names they hold or appended to them.
-class Form3 : public QDialog {
+class Form3 : public QDialog
+{
     Q_OBJECT
 public:
     explicit Form3(Form2* owner);

@@ -3,7 +3,8 @@
 #include <QLabel>
 
 // A label that acts as a link: blue text, a pointing hand over it, and a click signal.
-class LinkLabel : public QLabel {
+class LinkLabel : public QLabel
+{
     Q_OBJECT
 public:
     explicit LinkLabel(const QString& text, QWidget* parent = nullptr);

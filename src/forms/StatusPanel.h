@@ -6,7 +6,8 @@
 class QLabel;
 
 // One panel of the main window's status bar: an optional small icon and a line of text, with the text as tool tip.
-class StatusPanel : public QFrame {
+class StatusPanel : public QFrame
+{
     Q_OBJECT
 public:
     explicit StatusPanel(const QString& text, QWidget* parent = nullptr);

@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
+namespace
+{
 // The longest button caption of the program, and the width it takes in the font the layout was designed for.
 constexpr auto ReferenceText = "Clear All and Start New Session";
 constexpr double ReferenceWidth = 160.0;

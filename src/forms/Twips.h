@@ -6,7 +6,8 @@
 // Converts the windows' design coordinates, in twips (15 to a pixel at 96 dpi), to pixels. The layout was drawn for
 // an 8-point sans-serif font; with a larger desktop font every position and size grows by the same factor, so
 // captions keep fitting and the window keeps its proportions.
-class Twips {
+class Twips
+{
 public:
     // The design scale: 15 twips to a pixel.
     Twips() = default;

@@ -9,7 +9,8 @@ class QWidget;
 // The one seam between our windows and what the system shows or does on their behalf: message boxes, the input
 // box, the random source (and, as the program grows, file dialogs, links, help and the printer). The program
 // installs QtDesktop at start-up; tests install a scripted double that checks every prompt and answers it.
-class Desktop {
+class Desktop
+{
 public:
     enum class Icon { None, Information, Question, Exclamation, Critical };
     enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };

@@ -6,7 +6,8 @@
 
 #include <chrono>
 
-namespace {
+namespace
+{
 
 QMessageBox::Icon toQt(Desktop::Icon icon)
 {
@@ -67,7 +68,7 @@ Desktop::Answer QtDesktop::message(QWidget* owner, const Message& message)
     case QMessageBox::No:
         return Answer::No;
     default:
-        return message.buttons == Buttons::Ok ? Answer::Ok
+        return message.buttons == Buttons::Ok      ? Answer::Ok
                : message.buttons == Buttons::YesNo ? Answer::No
                                                    : Answer::Cancel;
     }

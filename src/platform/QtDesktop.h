@@ -6,7 +6,8 @@
 
 // The Desktop of the running program: Qt's message and input dialogs and a generator seeded once from the system's
 // entropy source mixed with the clock.
-class QtDesktop : public Desktop {
+class QtDesktop : public Desktop
+{
 public:
     QtDesktop();
 

@@ -35,10 +35,12 @@ QStringList candidatesFor(const QString& giver, const QStringList& recipientPool
     return candidates;
 }
 
-namespace {
+namespace
+{
 
 // Counts the recipient-pool slots still in the pool and finds the k-th of them, both in O(log p).
-class AliveSlots {
+class AliveSlots
+{
 public:
     explicit AliveSlots(int size) : m_tree(size + 1, 0), m_size(size), m_alive(size)
     {
@@ -91,7 +93,8 @@ private:
 
 // The working state of one run. Names are interned to small integers up front, and every per-name table is a flat
 // array, so a draw is a handful of array accesses and a run allocates a few blocks in all.
-class AutoPicker {
+class AutoPicker
+{
 public:
     AutoPicker(const QStringList& givers, const QStringList& recipientPool, const QList<ResultPair>& results)
         : m_givers(givers), m_pool(recipientPool), m_slots(int(recipientPool.size()))
@@ -243,10 +246,10 @@ private:
     const QStringList& m_pool;
     AliveSlots m_slots;
     QHash<QString, int> m_ids;
-    std::vector<int> m_slotName;  // name of each pool position
-    std::vector<int> m_giverIds;  // name of each giver, in drawing order
-    std::vector<int> m_begin;     // a name's positions are m_positions[m_begin[id] .. m_begin[id + 1])
-    std::vector<int> m_head;      // ... of which those before m_head[id] have been drawn
+    std::vector<int> m_slotName; // name of each pool position
+    std::vector<int> m_giverIds; // name of each giver, in drawing order
+    std::vector<int> m_begin;    // a name's positions are m_positions[m_begin[id] .. m_begin[id + 1])
+    std::vector<int> m_head;     // ... of which those before m_head[id] have been drawn
     std::vector<int> m_positions;
     std::vector<int> m_drewFirst; // newest "drew this name" entry of each name, or -1
     std::vector<Drew> m_drew;

@@ -7,7 +7,8 @@ class Session;
 
 // Read-only list model over one of the session's pools. The session owns the names and tells the model about every
 // change, so views never hold a copy of their own.
-class NameListModel : public QAbstractListModel {
+class NameListModel : public QAbstractListModel
+{
     Q_OBJECT
 public:
     NameListModel(const QStringList* names, QObject* parent);

@@ -8,7 +8,8 @@
 class Session;
 
 // Two-column model over the session's results: column 0 the giver, column 1 the recipient.
-class ResultsModel : public QAbstractTableModel {
+class ResultsModel : public QAbstractTableModel
+{
     Q_OBJECT
 public:
     ResultsModel(const QList<ResultPair>* results, QObject* parent);

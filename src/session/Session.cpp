@@ -5,7 +5,8 @@
 
 #include <QItemSelectionModel>
 
-namespace {
+namespace
+{
 
 int selectedRow(const QItemSelectionModel* selection)
 {
@@ -26,10 +27,8 @@ void selectRow(QItemSelectionModel* selection, int row)
 } // namespace
 
 Session::Session(QObject* parent)
-    : QObject(parent),
-      m_giverModel(new NameListModel(&m_givers, this)),
-      m_recipientModel(new NameListModel(&m_recipients, this)),
-      m_resultsModel(new ResultsModel(&m_results, this)),
+    : QObject(parent), m_giverModel(new NameListModel(&m_givers, this)),
+      m_recipientModel(new NameListModel(&m_recipients, this)), m_resultsModel(new ResultsModel(&m_results, this)),
       m_candidateModel(new NameListModel(&m_candidates, this)),
       m_giverSelection(new QItemSelectionModel(m_giverModel, this)),
       m_recipientSelection(new QItemSelectionModel(m_recipientModel, this)),

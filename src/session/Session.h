@@ -22,7 +22,8 @@ class QItemSelectionModel;
 //
 // Positions are 0-based throughout, results included. Selections live in selection models that the views share,
 // so a rule such as "select the first giver after a draw" is part of the data and testable without a window.
-class Session : public QObject {
+class Session : public QObject
+{
     Q_OBJECT
 public:
     // Pool positions and counts are 16-bit in the exchange's file formats and dialogs.

@@ -4,7 +4,8 @@
 
 #include <cmath>
 
-namespace {
+namespace
+{
 
 QString describe(const Desktop::Message& message)
 {
@@ -80,9 +81,9 @@ Desktop::Answer ScriptedDesktop::message(QWidget*, const Message& message)
     m_shown.append(message);
     if (m_script.empty() || m_script.front().isInput || !(m_script.front().message == message)) {
         const QString expected = m_script.empty() ? QStringLiteral("nothing") : pending().constFirst();
-        QTest::qFail(qPrintable(QStringLiteral("unexpected message box %1; expected %2")
-                                    .arg(describe(message), expected)),
-                     __FILE__, __LINE__);
+        QTest::qFail(
+            qPrintable(QStringLiteral("unexpected message box %1; expected %2").arg(describe(message), expected)),
+            __FILE__, __LINE__);
         return refusal(message.buttons);
     }
     const Answer answer = m_script.front().answer;
@@ -94,9 +95,10 @@ QString ScriptedDesktop::inputBox(QWidget*, const QString& prompt, const QString
 {
     if (m_script.empty() || !m_script.front().isInput || m_script.front().prompt != prompt ||
         m_script.front().message.caption != caption || m_script.front().defaultText != defaultText) {
-        QTest::qFail(qPrintable(QStringLiteral("unexpected input box [%1] \"%2\" default \"%3\"")
-                                    .arg(caption, prompt, defaultText)),
-                     __FILE__, __LINE__);
+        QTest::qFail(
+            qPrintable(
+                QStringLiteral("unexpected input box [%1] \"%2\" default \"%3\"").arg(caption, prompt, defaultText)),
+            __FILE__, __LINE__);
         return {};
     }
     const QString reply = m_script.front().reply;

@@ -12,7 +12,8 @@
 // The Desktop of the tests: every prompt must have been expected, in order, with its exact caption, text, icon and
 // buttons; it is answered from the script. An unexpected prompt fails the running test and is answered with the
 // box's "no" (Cancel, No or OK). Random values come from a queue the test filled, then from a fixed-seed generator.
-class ScriptedDesktop : public Desktop {
+class ScriptedDesktop : public Desktop
+{
 public:
     ScriptedDesktop();
     ~ScriptedDesktop() override;

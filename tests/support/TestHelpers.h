@@ -14,8 +14,7 @@
 
 // Runs `step` on the modal dialog of type Dialog as soon as the event loop opens it, then closes whatever is
 // still open, so a failing step can never leave a test waiting on exec().
-template <typename Dialog>
-void whenModal(std::function<void(Dialog*)> step)
+template <typename Dialog> void whenModal(std::function<void(Dialog*)> step)
 {
     QTimer::singleShot(0, [step] {
         QPointer<QWidget> modal = QApplication::activeModalWidget();
