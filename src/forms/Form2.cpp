@@ -441,7 +441,8 @@ void Form2::mnufileadd_Click()
 
 void Form2::mnufilepick_Click()
 {
-    if (!threeNameRule())
+    // The command is disabled without givers; a call from code must not get further either.
+    if (m_session.givers().isEmpty() || !threeNameRule())
         return;
     if (m_session.selectedGiver() < 0)
         m_session.selectGiver(0);
