@@ -127,11 +127,6 @@ void Form1::showFrame(int frame)
     update();
 }
 
-void Form1::setNameColour(const QColor& colour)
-{
-    setTextColour(Label1, colour);
-}
-
 void Form1::Command2_Click()
 {
     if (Command2->text() != PickCaption) {
@@ -175,16 +170,16 @@ void Form1::Timer1_Timer()
     }
     switch (FrameCount) {
     case 7:
-        setNameColour(QColor(255, 192, 192));
+        setTextColour(Label1, QColor(255, 192, 192));
         break;
     case 8:
-        setNameColour(QColor(255, 128, 128));
+        setTextColour(Label1, QColor(255, 128, 128));
         break;
     case 9:
-        setNameColour(QColor(255, 0, 0));
+        setTextColour(Label1, QColor(255, 0, 0));
         break;
     case 10:
-        setNameColour(QColor(192, 0, 0));
+        setTextColour(Label1, QColor(192, 0, 0));
         break;
     default:
         break;

@@ -39,7 +39,6 @@ protected:
 
 private:
     void showFrame(int frame);
-    void setNameColour(const QColor& colour);
 
     Form2* m_owner;
     AnimationFrames* ImageList1;

@@ -98,28 +98,33 @@ void Session::enterNames(const QStringList& names)
     appendToPools(names);
 }
 
-void Session::appendToPools(const QStringList& names)
+void Session::appendNames(NameListModel* model, QStringList& list, const QStringList& names)
 {
     if (names.isEmpty())
         return;
-    const auto append = [&names](NameListModel* model, QStringList& pool) {
-        const int first = int(pool.size());
-        model->beginInsertRows({}, first, first + int(names.size()) - 1);
-        pool.append(names);
-        model->endInsertRows();
-    };
-    append(m_giverModel, m_givers);
-    append(m_recipientModel, m_recipients);
+    const int first = int(list.size());
+    model->beginInsertRows({}, first, first + int(names.size()) - 1);
+    list.append(names);
+    model->endInsertRows();
+}
+
+void Session::replaceNames(NameListModel* model, QStringList& list, QStringList names)
+{
+    model->beginResetModel();
+    list = std::move(names);
+    model->endResetModel();
+}
+
+void Session::appendToPools(const QStringList& names)
+{
+    appendNames(m_giverModel, m_givers, names);
+    appendNames(m_recipientModel, m_recipients, names);
 }
 
 void Session::emptyPools()
 {
-    m_giverModel->beginResetModel();
-    m_givers.clear();
-    m_giverModel->endResetModel();
-    m_recipientModel->beginResetModel();
-    m_recipients.clear();
-    m_recipientModel->endResetModel();
+    replaceNames(m_giverModel, m_givers, {});
+    replaceNames(m_recipientModel, m_recipients, {});
 }
 
 void Session::recordPair(const QString& giver, const QString& recipient)
@@ -166,14 +171,8 @@ void Session::returnPair(int index)
     if (index < 0 || index >= m_results.size())
         return;
     const ResultPair pair = m_results.at(index);
-    const int giverRow = int(m_givers.size());
-    m_giverModel->beginInsertRows({}, giverRow, giverRow);
-    m_givers.append(pair.giver);
-    m_giverModel->endInsertRows();
-    const int recipientRow = int(m_recipients.size());
-    m_recipientModel->beginInsertRows({}, recipientRow, recipientRow);
-    m_recipients.append(pair.recipient);
-    m_recipientModel->endInsertRows();
+    appendNames(m_giverModel, m_givers, {pair.giver});
+    appendNames(m_recipientModel, m_recipients, {pair.recipient});
     m_resultsModel->beginRemoveRows({}, index, index);
     m_results.removeAt(index);
     m_resultsModel->endRemoveRows();
@@ -206,9 +205,7 @@ void Session::emptyResults()
 
 void Session::setCandidates(QStringList candidates)
 {
-    m_candidateModel->beginResetModel();
-    m_candidates = std::move(candidates);
-    m_candidateModel->endResetModel();
+    replaceNames(m_candidateModel, m_candidates, std::move(candidates));
 }
 
 std::optional<QString> Session::drawForSelectedGiver(const RandomSource& random)
@@ -239,12 +236,8 @@ AutoPickOutcome Session::autoPickAll(const RandomSource& random, int attempts)
             continue;
 
         // Commit the whole run at once: the views hear of it once, not once per draw.
-        m_giverModel->beginResetModel();
-        m_givers.clear();
-        m_giverModel->endResetModel();
-        m_recipientModel->beginResetModel();
-        m_recipients = std::move(pool);
-        m_recipientModel->endResetModel();
+        replaceNames(m_giverModel, m_givers, {});
+        replaceNames(m_recipientModel, m_recipients, std::move(pool));
         const int first = int(m_results.size());
         m_resultsModel->beginInsertRows({}, first, first + int(newPairs.size()) - 1);
         if (m_results.isEmpty())

@@ -83,6 +83,8 @@ public:
     static constexpr int DefaultAutoPickAttempts = 64;
 
 private:
+    static void appendNames(NameListModel* model, QStringList& list, const QStringList& names);
+    static void replaceNames(NameListModel* model, QStringList& list, QStringList names);
     void appendToPools(const QStringList& names);
     void removeGiverAt(int index);
     void removeRecipientAt(int index);
