@@ -1,5 +1,6 @@
 #include "Form3.h"
 
+#include "FocusMark.h"
 #include "Form2.h"
 #include "Twips.h"
 #include "platform/Desktop.h"
@@ -11,6 +12,8 @@
 #include <QListView>
 #include <QPushButton>
 #include <QStringListModel>
+
+#include <limits>
 
 namespace
 {
@@ -42,6 +45,8 @@ Form3::Form3(Form2* owner)
     Text1 = new QLineEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setGeometry(tw.rect(60, 300, 2955, 285));
+    // Names are taken as typed or pasted, however long: no cut at the line edit's default limit.
+    Text1->setMaxLength(std::numeric_limits<int>::max());
     Label1->setBuddy(Text1);
     Label2 = new QLabel(QStringLiteral("Names:"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
@@ -54,6 +59,7 @@ Form3::Form3(Form2* owner)
     List1->setSelectionMode(QAbstractItemView::SingleSelection);
     List1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     List1->setUniformItemSizes(true);
+    FocusMark::attach(List1);
     Check1 = new QCheckBox(QStringLiteral("Append to existing"), this);
     Check1->setObjectName(QStringLiteral("Check1"));
     Check1->setGeometry(tw.rect(210, 3540, 2385, 195));
