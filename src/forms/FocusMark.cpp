@@ -1,31 +1,43 @@
 #include "FocusMark.h"
 
-#include <QAbstractScrollArea>
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QEvent>
 #include <QPainter>
 
-void FocusMark::attach(QAbstractScrollArea* view)
+void FocusMark::attach(QWidget* control)
 {
-    new FocusMark(view);
+    new FocusMark(control);
 }
 
-FocusMark::FocusMark(QAbstractScrollArea* view) : QWidget(view), m_view(view)
+void FocusMark::attachAll(QWidget* window)
+{
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+        if (button->focusPolicy() & Qt::TabFocus)
+            attach(button);
+    }
+    for (QAbstractItemView* list : window->findChildren<QAbstractItemView*>())
+        attach(list);
+}
+
+FocusMark::FocusMark(QWidget* control)
+    : QWidget(control), m_control(control), m_isList(qobject_cast<QAbstractItemView*>(control) != nullptr)
 {
     setObjectName(QStringLiteral("focusMark"));
-    // Drawn over the list, never in the way of the mouse.
+    // Drawn over the control, never in the way of the mouse.
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
-    setGeometry(view->rect());
-    setVisible(view->hasFocus());
-    view->installEventFilter(this);
+    setGeometry(control->rect());
+    setVisible(control->hasFocus());
+    control->installEventFilter(this);
 }
 
 bool FocusMark::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_view) {
+    if (watched == m_control) {
         switch (event->type()) {
         case QEvent::FocusIn:
-            setGeometry(m_view->rect());
+            setGeometry(m_control->rect());
             raise();
             show();
             break;
@@ -33,7 +45,7 @@ bool FocusMark::eventFilter(QObject* watched, QEvent* event)
             hide();
             break;
         case QEvent::Resize:
-            setGeometry(m_view->rect());
+            setGeometry(m_control->rect());
             break;
         default:
             break;
@@ -45,8 +57,13 @@ bool FocusMark::eventFilter(QObject* watched, QEvent* event)
 void FocusMark::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    QPen pen(palette().color(QPalette::Active, QPalette::Highlight), 2);
-    pen.setJoinStyle(Qt::MiterJoin);
-    painter.setPen(pen);
-    painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+    if (m_isList) {
+        QPen pen(palette().color(QPalette::Active, QPalette::Highlight), 2);
+        pen.setJoinStyle(Qt::MiterJoin);
+        painter.setPen(pen);
+        painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+    } else {
+        painter.setPen(QPen(palette().color(QPalette::ButtonText), 1, Qt::DotLine));
+        painter.drawRect(QRectF(rect()).adjusted(3.5, 3.5, -3.5, -3.5));
+    }
 }

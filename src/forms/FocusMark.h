@@ -2,23 +2,26 @@
 
 #include <QWidget>
 
-class QAbstractScrollArea;
-
-// Marks a list that has the keyboard focus with a frame in the highlight colour, as line edits are marked. Without
-// it, tabbing onto an empty list shows nothing at all: there is no item to draw a focus rectangle on.
+// Shows plainly which control has the keyboard focus. Lists get a frame in the highlight colour, as line edits
+// have: without it, tabbing onto an empty list shows nothing at all, since there is no item to draw a focus
+// rectangle on. Buttons and check boxes get a dotted rectangle inside their edge: the style marks a focused button
+// the same way as the window's default button, so focus on the default button would not show.
 class FocusMark : public QWidget
 {
     Q_OBJECT
 public:
-    // The mark lives as long as `view`.
-    static void attach(QAbstractScrollArea* view);
+    // The mark lives as long as `control`.
+    static void attach(QWidget* control);
+    // Marks every list, button and check box inside `window`.
+    static void attachAll(QWidget* window);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    explicit FocusMark(QAbstractScrollArea* view);
+    explicit FocusMark(QWidget* control);
 
-    QAbstractScrollArea* m_view;
+    QWidget* m_control;
+    bool m_isList;
 };

@@ -1,6 +1,7 @@
 #include "Form1.h"
 
 #include "AnimationFrames.h"
+#include "FocusMark.h"
 #include "Form2.h"
 #include "LinkLabel.h"
 #include "PlainText.h"
@@ -131,6 +132,7 @@ Form1::Form1(Form2* owner)
     Command2->setToolTip(QStringLiteral("Click to pick a name from the hat"));
     Command2->setDefault(true);
     Command2->setFocus();
+    FocusMark::attach(Command2);
 
     Label4 = new LinkLabel(QStringLiteral("Cancel"), this);
     Label4->setObjectName(QStringLiteral("Label4"));

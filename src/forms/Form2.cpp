@@ -56,7 +56,6 @@ QListView* poolView(QWidget* parent, const char* name, const QRect& geometry)
     // Uniform rows let a pool of tens of thousands of names lay out at once.
     view->setUniformItemSizes(true);
     showPlainToolTips(view);
-    FocusMark::attach(view);
     return view;
 }
 
@@ -115,7 +114,6 @@ void Form2::buildWindow()
     ListView1 = placed(new QTreeView(Frame1), "ListView1", tw.rect(120, 240, 2895, 4305));
     ListView1->setAccessibleName(QStringLiteral("Results"));
     showPlainToolTips(ListView1);
-    FocusMark::attach(ListView1);
     ListView1->setRootIsDecorated(false);
     ListView1->setItemsExpandable(false);
     ListView1->setUniformRowHeights(true);
@@ -181,6 +179,7 @@ void Form2::buildWindow()
     setStatusBar(StatusBar1);
 
     client->setFixedSize(tw.size(6360, 5310));
+    FocusMark::attachAll(client);
 }
 
 void Form2::buildMenus()

@@ -59,7 +59,6 @@ Form3::Form3(Form2* owner)
     List1->setSelectionMode(QAbstractItemView::SingleSelection);
     List1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     List1->setUniformItemSizes(true);
-    FocusMark::attach(List1);
     Check1 = new QCheckBox(QStringLiteral("Append to existing"), this);
     Check1->setObjectName(QStringLiteral("Check1"));
     Check1->setGeometry(tw.rect(210, 3540, 2385, 195));
@@ -107,6 +106,7 @@ Form3::Form3(Form2* owner)
     connect(List1->selectionModel(), &QItemSelectionModel::selectionChanged, this, &Form3::updateButtons);
     Text1->installEventFilter(this);
 
+    FocusMark::attachAll(this);
     Form_Load();
     updateButtons();
     Text1->setFocus();
