@@ -14,6 +14,7 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTextDocument>
 #include <QToolTip>
@@ -255,6 +256,7 @@ void TestUserText::longNamesStayReadableInThePickDialog_data()
 
     QTest::newRow("short") << QString("Ann") << 1 << false << 1 << false;
     QTest::newRow("fits smaller") << QString("Annabelle Montgomery") << 1 << false << 1 << false;
+    QTest::newRow("wide only by its blanks") << QString("Ann") + QString(200, ' ') << 1 << false << 1 << false;
     QTest::newRow("80 characters in words")
         << QString("Maximiliana Theodora Konstantinopoulou-Fitzwilliam von Habsburg-Lothringen Smythe") << 2 << false
         << 2 << true;
@@ -292,8 +294,10 @@ void TestUserText::longNamesStayReadableInThePickDialog()
         QVERIFY2(label->font().pointSizeF() >= 12, expected.label);
         QCOMPARE(shown.size(), expected.lines);
         QVERIFY(shown.size() * metrics.lineSpacing() <= label->height());
+        // Blanks at the end of a line take no room: the line is centred without them.
         for (const QString& line : shown)
-            QVERIFY2(metrics.horizontalAdvance(line) <= label->width(), qPrintable(line));
+            QVERIFY2(metrics.horizontalAdvance(QString(line).remove(QRegularExpression("\\s+$"))) <= label->width(),
+                     qPrintable(line));
 
         if (expected.lines == 1) {
             QCOMPARE(label->text(), name);

@@ -65,6 +65,9 @@ QString twoLines(const QString& name, const QFont& font, double room)
     first.setLineWidth(room);
     layout.endLayout();
     const int cut = std::max(1, first.textLength());
+    // Only blanks went past the edge: they need no second line.
+    if (cut >= name.size())
+        return name;
     QString firstLine = name.left(cut);
     // The blank the line breaks at would push a centred line off centre.
     while (firstLine.size() > 1 && firstLine.back().isSpace())
