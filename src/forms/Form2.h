@@ -77,6 +77,11 @@ public slots:
     void mnurespopret_Click();
     void mnurespopretall_Click();
 
+    // The status bar's link to the gift ideas: a click on the panel that reads like the second panel, and the
+    // pointing hand strictly inside the second panel (x in the status bar's own coordinates).
+    void StatusBar1_PanelClick(StatusPanel* panel);
+    void StatusBar1_MouseMove(int x);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

@@ -1,5 +1,8 @@
 #include "QtDesktop.h"
 
+#include "shell/HelpViewer.h"
+#include "shell/LinkLauncher.h"
+
 #include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -84,4 +87,25 @@ QString QtDesktop::inputBox(QWidget* owner, const QString& prompt, const QString
 std::uint32_t QtDesktop::random()
 {
     return std::uint32_t(m_generator());
+}
+
+int QtDesktop::openLink(QWidget*, const QString& target)
+{
+    XdgLinkLauncher launcher;
+    return launcher.open(target);
+}
+
+bool QtDesktop::showHelp(QWidget* owner, const QString& helpFile)
+{
+    auto help = HelpFile::load(helpFile);
+    if (!help)
+        return false;
+    if (m_help)
+        m_help->close();
+    m_help = new HelpViewer(std::move(*help), owner);
+    m_help->setAttribute(Qt::WA_DeleteOnClose);
+    m_help->show();
+    m_help->raise();
+    m_help->activateWindow();
+    return true;
 }
