@@ -5,6 +5,7 @@
 #include "forms/FrmAbt.h"
 #include "forms/StatusPanel.h"
 #include "platform/QtDesktop.h"
+#include "settings/CRegSettings.h"
 #include "shell/HelpFile.h"
 #include "shell/HelpViewer.h"
 #include "shell/LinkLauncher.h"
@@ -21,6 +22,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -78,6 +80,59 @@ bool writeFile(const QString& path, const QByteArray& text)
     return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
 }
 
+CRegSettings store()
+{
+    CRegSettings settings;
+    settings.Company("Quillmere");
+    settings.AppName("Tinselpick");
+    return settings;
+}
+
+// "Show splash" as stored; a null text for a missing value.
+QString storedSplash()
+{
+    const QString missing = QStringLiteral("<missing>");
+    const QString value = store().GetSetting("Options", "Show splash", missing);
+    return value == missing ? QString() : value;
+}
+
+void storeSplash(const QString& value)
+{
+    if (value.isNull())
+        store().DeleteSetting("Options", "Show splash");
+    else
+        QVERIFY(store().SaveSetting("Options", "Show splash", value));
+}
+
+// What the start-up screen showed, if it came; `close` ends it the way the user would.
+struct StartupScreen {
+    bool shown = false;
+    QString caption;
+    bool ticked = false;
+    bool mainWindowVisible = false;
+};
+
+StartupScreen runFormLoad(Form2* window, const std::function<void(FrmAbt*)>& close)
+{
+    StartupScreen seen;
+    QTimer::singleShot(0, [&] {
+        auto* screen = qobject_cast<FrmAbt*>(QApplication::activeModalWidget());
+        if (screen == nullptr)
+            return;
+        seen.shown = true;
+        seen.caption = screen->windowTitle();
+        seen.ticked = screen->findChild<QCheckBox*>("Check1")->isChecked();
+        seen.mainWindowVisible = window->isVisible();
+        close(screen);
+        if (screen->isVisible())
+            screen->reject();
+    });
+    window->Form_Load();
+    // Without a start-up screen the timer fires here, and finds nothing.
+    QCoreApplication::processEvents();
+    return seen;
+}
+
 // A desktop whose handlers are made up by the test.
 class FakeLauncher : public LinkLauncher
 {
@@ -108,6 +163,12 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
+
+    void startupScreen_data();
+    void startupScreen();
+    void aboutStoresTheSwitchOnlyByOk_data();
+    void aboutStoresTheSwitchOnlyByOk();
+    void startupScreenSwitchedOffAndOn();
 
     void linkCallers_data();
     void linkCallers();
@@ -148,10 +209,15 @@ private:
 void TestOutreach::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
+    const QString storeFile =
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, "Quillmere", "Tinselpick").fileName();
+    QVERIFY2(storeFile.startsWith(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)),
+             qPrintable(storeFile));
 }
 
 void TestOutreach::init()
 {
+    store().DeleteSetting("Options", "");
     m_desktop = std::make_unique<ScriptedDesktop>();
     m_window = std::make_unique<Form2>();
     m_window->show();
@@ -163,6 +229,115 @@ void TestOutreach::cleanup()
     VERIFY_SCRIPT_DONE(*m_desktop);
     m_window.reset();
     m_desktop.reset();
+}
+
+void TestOutreach::startupScreen_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("shown");
+
+    QTest::newRow("missing") << QString() << true;
+    QTest::newRow("1") << "1" << true;
+    QTest::newRow("0") << "0" << false;
+    QTest::newRow("2") << "2" << false;
+    QTest::newRow("1 between blanks") << " 1 " << true;
+    QTest::newRow("not a number") << "abc" << true;
+    QTest::newRow("empty text") << "" << true;
+}
+
+void TestOutreach::startupScreen()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, shown);
+
+    storeSplash(stored);
+    Form2 window;
+    const StartupScreen seen = runFormLoad(&window, [](FrmAbt* screen) { screen->close(); });
+    QCOMPARE(seen.shown, shown);
+    if (shown) {
+        QCOMPARE(seen.caption, QString("Welcome to..."));
+        QVERIFY(seen.ticked);
+        QVERIFY(!seen.mainWindowVisible);
+    }
+    // Closed by its close box: the setting is as it was.
+    QCOMPARE(storedSplash(), stored);
+}
+
+void TestOutreach::aboutStoresTheSwitchOnlyByOk_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("stores");
+
+    QTest::newRow("OK") << "OK" << true;
+    QTest::newRow("Enter") << "Enter" << true;
+    QTest::newRow("Enter on the check box") << "Enter on the check box" << true;
+    QTest::newRow("Esc") << "Esc" << true;
+    QTest::newRow("close box") << "close box" << false;
+}
+
+void TestOutreach::aboutStoresTheSwitchOnlyByOk()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, stores);
+
+    for (const QString& before : {QString("1"), QString("0")}) {
+        storeSplash(before);
+        bool checked = false;
+        whenModal<FrmAbt>([&](FrmAbt* about) {
+            QCOMPARE(about->windowTitle(), QString("About..."));
+            auto* box = about->findChild<QCheckBox*>("Check1");
+            QCOMPARE(box->isChecked(), before == "1");
+            box->click();
+            if (how == "OK")
+                QTest::mouseClick(about->findChild<QPushButton*>("Command3"), Qt::LeftButton);
+            else if (how == "Enter")
+                QTest::keyClick(about->findChild<QPushButton*>("Command3"), Qt::Key_Return);
+            else if (how == "Enter on the check box")
+                QTest::keyClick(box, Qt::Key_Return);
+            else if (how == "Esc")
+                QTest::keyClick(about->findChild<QPushButton*>("Command3"), Qt::Key_Escape);
+            else
+                about->close();
+            QVERIFY(!about->isVisible());
+            checked = true;
+        });
+        trigger(m_window.get(), "mnuhelpabout");
+        QVERIFY(checked);
+        const QString flipped = before == "1" ? "0" : "1";
+        QCOMPARE(storedSplash(), stores ? flipped : before);
+    }
+}
+
+void TestOutreach::startupScreenSwitchedOffAndOn()
+{
+    // First start: the screen comes; clearing its box and pressing Enter switches it off.
+    {
+        Form2 window;
+        const StartupScreen seen = runFormLoad(&window, [](FrmAbt* screen) {
+            screen->findChild<QCheckBox*>("Check1")->setChecked(false);
+            QTest::keyClick(screen, Qt::Key_Return);
+        });
+        QVERIFY(seen.shown);
+        QCOMPARE(storedSplash(), QString("0"));
+    }
+    // Next start: no screen; the About box shows the switch off, and turns it on again.
+    {
+        Form2 window;
+        QVERIFY(!runFormLoad(&window, [](FrmAbt*) {}).shown);
+        window.show();
+        whenModal<FrmAbt>([](FrmAbt* about) {
+            auto* box = about->findChild<QCheckBox*>("Check1");
+            QVERIFY(!box->isChecked());
+            box->setChecked(true);
+            QTest::mouseClick(about->findChild<QPushButton*>("Command3"), Qt::LeftButton);
+        });
+        trigger(&window, "mnuhelpabout");
+        QCOMPARE(storedSplash(), QString("1"));
+    }
+    {
+        Form2 window;
+        QVERIFY(runFormLoad(&window, [](FrmAbt*) {}).shown);
+    }
 }
 
 void TestOutreach::linkCallers_data()

@@ -515,7 +515,15 @@ void Form2::mnuhelpabout_Click()
     dialog.exec();
 }
 
-void Form2::showStartupScreen() {}
+void Form2::showStartupScreen()
+{
+    if (!FrmAbt::showSplash(
+            Settings.GetSetting(QStringLiteral("Options"), QStringLiteral("Show splash"), QStringLiteral("1"))))
+        return;
+    FrmAbt splash(this);
+    splash.setWindowTitle(QStringLiteral("Welcome to..."));
+    splash.exec();
+}
 
 void Form2::StatusBar1_PanelClick(StatusPanel* panel)
 {

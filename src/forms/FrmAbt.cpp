@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QSvgRenderer>
 #include <QUrl>
 
@@ -105,6 +106,9 @@ FrmAbt::FrmAbt(QWidget* owner)
     connect(Label5, &LinkLabel::clicked, this, &FrmAbt::Label5_Click);
 
     Form_Load();
+
+    if (const QScreen* screen = owner != nullptr ? owner->screen() : this->screen())
+        move(screen->availableGeometry().center() - rect().center());
 }
 
 FrmAbt::~FrmAbt() = default;
@@ -118,12 +122,17 @@ bool FrmAbt::showSplash(const QString& stored)
 
 void FrmAbt::Form_Load()
 {
-    Check1->setChecked(true);
+    Settings.Company(QStringLiteral("Quillmere"));
+    Settings.AppName(QStringLiteral("Tinselpick"));
+    Check1->setChecked(
+        showSplash(Settings.GetSetting(QStringLiteral("Options"), QStringLiteral("Show splash"), QStringLiteral("1"))));
     Label2->setText(QChar(0xa9) + QLatin1Char(' ') + Maker::Copyright);
 }
 
 void FrmAbt::Command3_Click()
 {
+    Settings.SaveSetting(QStringLiteral("Options"), QStringLiteral("Show splash"),
+                         Check1->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     accept();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/CRegSettings.h"
+
 #include <QDialog>
 
 class LinkLabel;
@@ -21,6 +23,9 @@ public:
     // Whether a stored "Show splash" asks for the start-up screen: a whole number equal to 1, and also any text
     // that is not a whole number at all, so that a damaged value never switches the screen off for good.
     static bool showSplash(const QString& stored);
+
+    // The window's own settings; it meets the main window's in the store.
+    CRegSettings Settings;
 
 public slots:
     void Command3_Click();
