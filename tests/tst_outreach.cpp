@@ -758,7 +758,7 @@ void TestOutreach::helpViewer()
 {
     const auto help =
         HelpFile::parse("@help Test Help\n"
-                        "@topic one First\n@keywords pick; shared\n<p>Go to <a href=\"#two\">two</a>.</p>\n"
+                        "@topic one First\n@keywords pick; shared; autosave\n<p>Go to <a href=\"#two\">two</a>.</p>\n"
                         "@topic two Second\n@keywords save; shared\n<p>Second text &lt;b&gt;</p>\n");
     QVERIFY(help.has_value());
     HelpViewer viewer(*help);
@@ -775,16 +775,27 @@ void TestOutreach::helpViewer()
     QCOMPARE(viewer.currentTopic(), 0);
     QVERIFY(page->toPlainText().startsWith("First"));
 
-    // The index: sorted, a shared word names its topics, typing narrows it, Enter opens the first entry left.
+    // The index: sorted, a shared word names its topics, typing narrows it by the words alone and chooses the first
+    // word that begins with the text, and Enter opens the chosen entry.
     auto* index = viewer.findChild<QListWidget*>("Index");
     QStringList entries;
     for (int row = 0; row < index->count(); ++row)
         entries.append(index->item(row)->text());
-    QCOMPARE(entries, (QStringList{"pick", "save", "shared, First", "shared, Second"}));
+    QCOMPARE(entries, (QStringList{"autosave", "pick", "save", "shared, First", "shared, Second"}));
     auto* filter = viewer.findChild<QLineEdit*>("IndexFilter");
+    QTest::keyClicks(filter, "Sec");
+    for (int row = 0; row < index->count(); ++row)
+        QVERIFY2(index->item(row)->isHidden(), "a topic's title is no index word");
+    QTest::keyClick(filter, Qt::Key_Return);
+    QCOMPARE(viewer.currentTopic(), 0);
+    filter->clear();
     QTest::keyClicks(filter, "sa");
-    QVERIFY(index->item(0)->isHidden());
-    QVERIFY(!index->item(1)->isHidden());
+    QCOMPARE(entries.size(), index->count());
+    QList<bool> shown;
+    for (int row = 0; row < index->count(); ++row)
+        shown.append(!index->item(row)->isHidden());
+    QCOMPARE(shown, (QList<bool>{true, false, true, false, false}));
+    QCOMPARE(index->currentItem()->text(), QString("save"));
     QTest::keyClick(filter, Qt::Key_Return);
     QCOMPARE(viewer.currentTopic(), 1);
     QCOMPARE(contents->currentRow(), 1);

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QScreen>
 
 #include <chrono>
 
@@ -104,6 +105,8 @@ bool QtDesktop::showHelp(QWidget* owner, const QString& helpFile)
         m_help->close();
     m_help = new HelpViewer(std::move(*help), owner);
     m_help->setAttribute(Qt::WA_DeleteOnClose);
+    if (const QScreen* screen = owner != nullptr ? owner->screen() : m_help->screen())
+        m_help->move(screen->availableGeometry().center() - m_help->rect().center());
     m_help->show();
     m_help->raise();
     m_help->activateWindow();

@@ -13,6 +13,12 @@
 
 #include <algorithm>
 
+namespace
+{
+constexpr int TopicRole = Qt::UserRole;
+constexpr int KeywordRole = Qt::UserRole + 1;
+} // namespace
+
 HelpViewer::HelpViewer(HelpFile help, QWidget* owner)
     : QWidget(owner, Qt::Window), m_help(std::move(help)), m_tabs(new QTabWidget), m_contents(new QListWidget),
       m_indexFilter(new QLineEdit), m_index(new QListWidget), m_page(new QTextBrowser)
@@ -41,12 +47,8 @@ HelpViewer::HelpViewer(HelpFile help, QWidget* owner)
     buildIndex();
     connect(m_indexFilter, &QLineEdit::textChanged, this, &HelpViewer::filterIndex);
     connect(m_indexFilter, &QLineEdit::returnPressed, this, [this] {
-        for (int row = 0; row < m_index->count(); ++row) {
-            if (!m_index->item(row)->isHidden()) {
-                openIndexEntry(m_index->item(row));
-                return;
-            }
-        }
+        if (QListWidgetItem* item = m_index->currentItem(); item != nullptr && !item->isHidden())
+            openIndexEntry(item);
     });
     connect(m_index, &QListWidget::itemActivated, this, &HelpViewer::openIndexEntry);
     connect(m_index, &QListWidget::itemClicked, this, &HelpViewer::openIndexEntry);
@@ -98,30 +100,36 @@ void HelpViewer::buildIndex()
         const bool shared = sameWord(i - 1) || sameWord(i + 1);
         auto* item = new QListWidgetItem(
             shared ? entry.keyword + QStringLiteral(", ") + m_help.topics.at(entry.topic).title : entry.keyword);
-        item->setData(Qt::UserRole, entry.topic);
+        item->setData(TopicRole, entry.topic);
+        item->setData(KeywordRole, entry.keyword);
         m_index->addItem(item);
     }
 }
 
 void HelpViewer::filterIndex(const QString& text)
 {
+    // Entries whose word holds the typed text stay; the first whose word begins with it is chosen, as that is most
+    // likely the word being typed.
     const QString wanted = text.trimmed();
-    bool selected = false;
+    QListWidgetItem* chosen = nullptr;
+    QListWidgetItem* firstShown = nullptr;
     for (int row = 0; row < m_index->count(); ++row) {
         QListWidgetItem* item = m_index->item(row);
-        const bool match = item->text().contains(wanted, Qt::CaseInsensitive);
+        const QString keyword = item->data(KeywordRole).toString();
+        const bool match = keyword.contains(wanted, Qt::CaseInsensitive);
         item->setHidden(!match);
-        if (match && !selected) {
-            m_index->setCurrentItem(item);
-            selected = true;
-        }
+        if (match && firstShown == nullptr)
+            firstShown = item;
+        if (match && chosen == nullptr && keyword.startsWith(wanted, Qt::CaseInsensitive))
+            chosen = item;
     }
+    m_index->setCurrentItem(chosen != nullptr ? chosen : firstShown);
 }
 
 void HelpViewer::openIndexEntry(QListWidgetItem* item)
 {
     if (item != nullptr)
-        showTopic(item->data(Qt::UserRole).toInt());
+        showTopic(item->data(TopicRole).toInt());
 }
 
 void HelpViewer::showTopic(int index)
