@@ -1,6 +1,7 @@
 #pragma once
 
 #include "session/Session.h"
+#include "settings/CRegSettings.h"
 
 #include <QMainWindow>
 
@@ -49,6 +50,9 @@ public:
     // The last mouse press on the results list was made with the right button.
     bool ResultsRightButton = false;
 
+    // The main window's own settings; configured first thing in Form_Load.
+    CRegSettings Settings;
+
     // The highlight rectangles, numbered 1 to 5 as the tutorial refers to them.
     QFrame* Shape1(int index) const { return m_shapes.at(index - 1); }
 
@@ -76,6 +80,11 @@ public slots:
     void mnupoolsdel_Click();
     void mnurespopret_Click();
     void mnurespopretall_Click();
+
+    // The status bar's link to the gift ideas: a click on the panel that reads like the second panel, and the
+    // pointing hand strictly inside the second panel (x in the status bar's own coordinates).
+    void StatusBar1_PanelClick(StatusPanel* panel);
+    void StatusBar1_MouseMove(int x);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
