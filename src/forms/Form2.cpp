@@ -4,11 +4,17 @@
 #include "FocusMark.h"
 #include "Form1.h"
 #include "Form3.h"
+#include "Form5.h"
+#include "FrmAbt.h"
 #include "PlainText.h"
+#include "PointerWatch.h"
 #include "StatusPanel.h"
 #include "Twips.h"
 #include "assets/Assets.h"
 #include "platform/Desktop.h"
+#include "shell/MailLink.h"
+#include "shell/Maker.h"
+#include "shell/Module1.h"
 
 #include <QAction>
 #include <QApplication>
@@ -72,6 +78,7 @@ Form2::Form2(QWidget* parent)
     buildWindow();
     buildMenus();
     wireCommands();
+    wireListEvents();
     updateCommands();
     setFixedSize(sizeHint());
 }
@@ -177,6 +184,9 @@ void Form2::buildWindow()
     StatusBar1->addWidget(m_giftPanel, 1);
     StatusBar1->setFixedHeight(tw(285));
     setStatusBar(StatusBar1);
+    connect(m_noticePanel, &StatusPanel::clicked, this, [this] { StatusBar1_PanelClick(m_noticePanel); });
+    connect(m_giftPanel, &StatusPanel::clicked, this, [this] { StatusBar1_PanelClick(m_giftPanel); });
+    watchPointer(StatusBar1, [this](QPoint at) { StatusBar1_MouseMove(at.x()); });
 
     client->setFixedSize(tw.size(6360, 5310));
     FocusMark::attachAll(client);
@@ -326,12 +336,16 @@ void Form2::Form_Load()
 
 // The per-user settings, the window's own message handling, the tutorial and the start-up screen join the load
 // and unload sequences here as they are built; until then these steps have nothing to do.
-void Form2::configureSettings() {}
 void Form2::hookMainWindow() {}
 void Form2::loadTutorial() {}
-void Form2::showStartupScreen() {}
 void Form2::unloadTutorial() {}
 void Form2::unhookMainWindow() {}
+
+void Form2::configureSettings()
+{
+    Settings.Company(QStringLiteral("Quillmere"));
+    Settings.AppName(QStringLiteral("Tinselpick"));
+}
 
 void Form2::unloadOtherWindows()
 {
@@ -465,20 +479,60 @@ void Form2::mnufileexit_Click()
 // Commands whose windows and files are still to come: present in the menus, doing nothing yet.
 void Form2::mnufilesave_Click() {}
 void Form2::mnufileprint_Click() {}
-void Form2::mnueditclearpools_Click() {}
-void Form2::mnueditgivered_Click() {}
-void Form2::mnueditreciped_Click() {}
-void Form2::mnueditgiverdel_Click() {}
-void Form2::mnueditrecipdel_Click() {}
-void Form2::mnueditselback_Click() {}
-void Form2::mnueditallback_Click() {}
-void Form2::mnuhelptopics_Click() {}
 void Form2::mnuhelptut_Click() {}
-void Form2::mnuhelpideas_Click() {}
-void Form2::mnuhelptell_Click() {}
-void Form2::mnuhelpfb_Click() {}
-void Form2::mnuhelpabout_Click() {}
-void Form2::mnupoolsed_Click() {}
-void Form2::mnupoolsdel_Click() {}
-void Form2::mnurespopret_Click() {}
-void Form2::mnurespopretall_Click() {}
+
+void Form2::mnuhelptopics_Click()
+{
+    // A missing help file or a viewer that cannot show it says nothing.
+    Desktop::current().showHelp(this, Module1::helpFileOfProgram(QCoreApplication::applicationDirPath()));
+}
+
+void Form2::mnuhelpideas_Click()
+{
+    Module1::openWebPage(this, Maker::giftIdeasPage());
+}
+
+void Form2::mnuhelptell_Click()
+{
+    Form5 dialog(this);
+    dialog.exec();
+}
+
+void Form2::mnuhelpfb_Click()
+{
+    Module1::openMailMessage(this, mailtoLink({Maker::SupportAddress},
+                                              {{QStringLiteral("subject"), QStringLiteral("Tinselpick Feedback")}}));
+}
+
+void Form2::mnuhelpabout_Click()
+{
+    FrmAbt dialog(this);
+    dialog.setWindowTitle(QStringLiteral("About..."));
+    dialog.exec();
+}
+
+void Form2::showStartupScreen()
+{
+    if (!FrmAbt::showSplash(
+            Settings.GetSetting(QStringLiteral("Options"), QStringLiteral("Show splash"), QStringLiteral("1"))))
+        return;
+    FrmAbt splash(this);
+    splash.setWindowTitle(QStringLiteral("Welcome to..."));
+    splash.exec();
+}
+
+void Form2::StatusBar1_PanelClick(StatusPanel* panel)
+{
+    if (panel->text() == m_giftPanel->text())
+        mnuhelpideas_Click();
+}
+
+void Form2::StatusBar1_MouseMove(int x)
+{
+    const int left = m_giftPanel->x();
+    const int width = m_giftPanel->width();
+    if (x > left && x < left + width)
+        StatusBar1->setCursor(Qt::PointingHandCursor);
+    else
+        StatusBar1->unsetCursor();
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "session/Session.h"
+#include "settings/CRegSettings.h"
 
 #include <QMainWindow>
 
@@ -49,6 +50,9 @@ public:
     // The last mouse press on the results list was made with the right button.
     bool ResultsRightButton = false;
 
+    // The main window's own settings; configured first thing in Form_Load.
+    CRegSettings Settings;
+
     // The highlight rectangles, numbered 1 to 5 as the tutorial refers to them.
     QFrame* Shape1(int index) const { return m_shapes.at(index - 1); }
 
@@ -77,6 +81,11 @@ public slots:
     void mnurespopret_Click();
     void mnurespopretall_Click();
 
+    // The status bar's link to the gift ideas: a click on the panel that reads like the second panel, and the
+    // pointing hand strictly inside the second panel (x in the status bar's own coordinates).
+    void StatusBar1_PanelClick(StatusPanel* panel);
+    void StatusBar1_MouseMove(int x);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -101,6 +110,15 @@ private:
     void unloadOtherWindows();
 
     QAction* action(const char* name) const;
+
+    // Mouse and keyboard routes to the pool and results commands.
+    void wireListEvents();
+    void Combo1_MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, const QPoint& position);
+    void List2_MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, const QPoint& position);
+    void ListView1_MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, const QPoint& position);
+    void ListView1_ItemClick(int Item, const QPoint& position);
+    // Opens the pools' pop-up menu for `pool` ("giver" or "recip") when that pool has a selected name.
+    void showPoolsMenu(const QString& pool, const QPoint& position);
 
     Session m_session;
 

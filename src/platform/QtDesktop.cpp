@@ -1,10 +1,14 @@
 #include "QtDesktop.h"
 
+#include "shell/HelpViewer.h"
+#include "shell/LinkLauncher.h"
+
 #include <QApplication>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScreen>
 
 #include <chrono>
 #include <limits>
@@ -99,4 +103,27 @@ QString QtDesktop::inputBox(QWidget* owner, const QString& prompt, const QString
 std::uint32_t QtDesktop::random()
 {
     return std::uint32_t(m_generator());
+}
+
+int QtDesktop::openLink(QWidget*, const QString& target)
+{
+    XdgLinkLauncher launcher;
+    return launcher.open(target);
+}
+
+bool QtDesktop::showHelp(QWidget* owner, const QString& helpFile)
+{
+    auto help = HelpFile::load(helpFile);
+    if (!help)
+        return false;
+    if (m_help)
+        m_help->close();
+    m_help = new HelpViewer(std::move(*help), owner);
+    m_help->setAttribute(Qt::WA_DeleteOnClose);
+    if (const QScreen* screen = owner != nullptr ? owner->screen() : m_help->screen())
+        m_help->move(screen->availableGeometry().center() - m_help->rect().center());
+    m_help->show();
+    m_help->raise();
+    m_help->activateWindow();
+    return true;
 }
