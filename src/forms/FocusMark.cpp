@@ -1,9 +1,9 @@
 #include "FocusMark.h"
 
-#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QEvent>
 #include <QPainter>
+#include <QPushButton>
 
 void FocusMark::attach(QWidget* control)
 {
@@ -12,7 +12,7 @@ void FocusMark::attach(QWidget* control)
 
 void FocusMark::attachAll(QWidget* window)
 {
-    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+    for (QPushButton* button : window->findChildren<QPushButton*>()) {
         if (button->focusPolicy() & Qt::TabFocus)
             attach(button);
     }

@@ -4,15 +4,15 @@
 
 // Shows plainly which control has the keyboard focus. Lists get a frame in the highlight colour, as line edits
 // have: without it, tabbing onto an empty list shows nothing at all, since there is no item to draw a focus
-// rectangle on. Buttons and check boxes get a dotted rectangle inside their edge: the style marks a focused button
-// the same way as the window's default button, so focus on the default button would not show.
+// rectangle on. Push buttons get a dotted rectangle inside their edge: the style marks a focused button the same
+// way as the window's default button, so focus on the default button would not show.
 class FocusMark : public QWidget
 {
     Q_OBJECT
 public:
     // The mark lives as long as `control`.
     static void attach(QWidget* control);
-    // Marks every list, button and check box inside `window`.
+    // Marks every list and push button inside `window`.
     static void attachAll(QWidget* window);
 
 protected:
