@@ -1,9 +1,12 @@
 #include "Form2.h"
 
+#include "CaptionFrame.h"
+#include "FocusMark.h"
 #include "Form1.h"
 #include "Form3.h"
 #include "Form5.h"
 #include "FrmAbt.h"
+#include "PlainText.h"
 #include "PointerWatch.h"
 #include "StatusPanel.h"
 #include "Twips.h"
@@ -58,6 +61,7 @@ QListView* poolView(QWidget* parent, const char* name, const QRect& geometry)
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Uniform rows let a pool of tens of thousands of names lay out at once.
     view->setUniformItemSizes(true);
+    showPlainToolTips(view);
     return view;
 }
 
@@ -88,7 +92,7 @@ void Form2::buildWindow()
     client->setObjectName(QStringLiteral("client"));
     setCentralWidget(client);
 
-    Frame2 = placed(new QGroupBox(QStringLiteral("Participants:"), client), "Frame2", tw.rect(90, 60, 2925, 3885));
+    Frame2 = placed(new CaptionFrame(QStringLiteral("Participants:"), client), "Frame2", tw.rect(90, 60, 2925, 3885));
     Label2 = placed(new QLabel(QStringLiteral("Giver pool:"), Frame2), "Label2", tw.rect(150, 240, 1575, 195));
     Combo1 = poolView(Frame2, "Combo1", tw.rect(150, 480, 2595, 1230));
     Combo1->setAccessibleName(QStringLiteral("Giver pool"));
@@ -102,7 +106,7 @@ void Form2::buildWindow()
     Command1 = placed(new QPushButton(QStringLiteral("Add Names"), Frame2), "Command1", tw.rect(150, 3330, 2625, 405));
     Command1->setToolTip(QStringLiteral("Add participant names"));
 
-    Frame3 = placed(new QGroupBox(QStringLiteral("Pick Names:"), client), "Frame3", tw.rect(120, 3990, 2895, 1245));
+    Frame3 = placed(new CaptionFrame(QStringLiteral("Pick Names:"), client), "Frame3", tw.rect(120, 3990, 2895, 1245));
     Command2 = placed(new QPushButton(QStringLiteral("Pick"), Frame3), "Command2", tw.rect(150, 240, 1155, 405));
     Command2->setToolTip(QStringLiteral("Pick a recipient for the name selected in the giver pool"));
     Command2->setDefault(true);
@@ -113,9 +117,10 @@ void Form2::buildWindow()
                       tw.rect(150, 720, 2595, 405));
     Command7->setToolTip(QStringLiteral("Click to clear all names from pools and results"));
 
-    Frame1 = placed(new QGroupBox(QStringLiteral("Results:"), client), "Frame1", tw.rect(3120, 60, 3165, 5175));
+    Frame1 = placed(new CaptionFrame(QStringLiteral("Results:"), client), "Frame1", tw.rect(3120, 60, 3165, 5175));
     ListView1 = placed(new QTreeView(Frame1), "ListView1", tw.rect(120, 240, 2895, 4305));
     ListView1->setAccessibleName(QStringLiteral("Results"));
+    showPlainToolTips(ListView1);
     ListView1->setRootIsDecorated(false);
     ListView1->setItemsExpandable(false);
     ListView1->setUniformRowHeights(true);
@@ -184,6 +189,7 @@ void Form2::buildWindow()
     watchPointer(StatusBar1, [this](QPoint at) { StatusBar1_MouseMove(at.x()); });
 
     client->setFixedSize(tw.size(6360, 5310));
+    FocusMark::attachAll(client);
 }
 
 void Form2::buildMenus()

@@ -1,5 +1,6 @@
 #include "Form5.h"
 
+#include "FocusMark.h"
 #include "Twips.h"
 #include "shell/MailLink.h"
 #include "shell/Maker.h"
@@ -52,6 +53,7 @@ Form5::Form5(QWidget* owner)
     setTabOrder(m_text1[4], Command1);
     setTabOrder(Command1, Command2);
     m_text1[0]->setFocus();
+    FocusMark::attachAll(this);
 
     connect(Command1, &QPushButton::clicked, this, &Form5::Command1_Click);
     // Esc, the close box and Cancel all end in reject(): the window closes and nothing is opened. Being a dialog

@@ -1,5 +1,6 @@
 #include "FrmAbt.h"
 
+#include "FocusMark.h"
 #include "LinkLabel.h"
 #include "Twips.h"
 #include "assets/Assets.h"
@@ -100,6 +101,7 @@ FrmAbt::FrmAbt(QWidget* owner)
 
     setTabOrder(Command3, Check1);
     Command3->setFocus();
+    FocusMark::attachAll(this);
 
     connect(Command3, &QPushButton::clicked, this, &FrmAbt::Command3_Click);
     connect(Label6, &LinkLabel::clicked, this, &FrmAbt::Label6_Click);

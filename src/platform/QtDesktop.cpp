@@ -5,10 +5,13 @@
 
 #include <QApplication>
 #include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QScreen>
 
 #include <chrono>
+#include <limits>
 
 namespace
 {
@@ -42,7 +45,10 @@ QtDesktop::QtDesktop()
 
 Desktop::Answer QtDesktop::message(QWidget* owner, const Message& message)
 {
-    QMessageBox box(toQt(message.icon), message.caption, message.text, QMessageBox::NoButton, owner);
+    QMessageBox box(toQt(message.icon), message.caption, QString(), QMessageBox::NoButton, owner);
+    // Messages quote names and paths, which must never be read as markup.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(message.text);
     switch (message.buttons) {
     case Buttons::Ok:
         box.setStandardButtons(QMessageBox::Ok);
@@ -80,9 +86,18 @@ Desktop::Answer QtDesktop::message(QWidget* owner, const Message& message)
 
 QString QtDesktop::inputBox(QWidget* owner, const QString& prompt, const QString& caption, const QString& defaultText)
 {
-    bool accepted = false;
-    const QString text = QInputDialog::getText(owner, caption, prompt, QLineEdit::Normal, defaultText, &accepted);
-    return accepted ? text : QString();
+    QInputDialog dialog(owner);
+    dialog.setWindowTitle(caption);
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setLabelText(prompt);
+    if (auto* label = dialog.findChild<QLabel*>())
+        label->setTextFormat(Qt::PlainText);
+    // A name is taken exactly as typed or pasted, however long: no cut at the line edit's default limit. The limit
+    // goes before the text, which it would otherwise cut.
+    if (auto* edit = dialog.findChild<QLineEdit*>())
+        edit->setMaxLength(std::numeric_limits<int>::max());
+    dialog.setTextValue(defaultText);
+    return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
 }
 
 std::uint32_t QtDesktop::random()
