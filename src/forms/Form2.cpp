@@ -72,7 +72,12 @@ Form2::Form2(QWidget* parent)
     setFixedSize(sizeHint());
 }
 
-Form2::~Form2() = default;
+Form2::~Form2()
+{
+    // Hooks must not outlive their sink: a window destroyed without its unload still ends them first.
+    unloadTutorial();
+    unhookMainWindow();
+}
 
 void Form2::buildWindow()
 {
@@ -321,11 +326,7 @@ void Form2::Form_Load()
 // The per-user settings, the window's own message handling, the tutorial and the start-up screen join the load
 // and unload sequences here as they are built; until then these steps have nothing to do.
 void Form2::configureSettings() {}
-void Form2::hookMainWindow() {}
-void Form2::loadTutorial() {}
 void Form2::showStartupScreen() {}
-void Form2::unloadTutorial() {}
-void Form2::unhookMainWindow() {}
 
 void Form2::unloadOtherWindows()
 {
@@ -467,7 +468,6 @@ void Form2::mnueditrecipdel_Click() {}
 void Form2::mnueditselback_Click() {}
 void Form2::mnueditallback_Click() {}
 void Form2::mnuhelptopics_Click() {}
-void Form2::mnuhelptut_Click() {}
 void Form2::mnuhelpideas_Click() {}
 void Form2::mnuhelptell_Click() {}
 void Form2::mnuhelpfb_Click() {}

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "hook/IMessageSink.h"
 #include "session/Session.h"
 
 #include <QMainWindow>
+#include <QRect>
 
 #include <array>
 
+class Form4;
 class QAction;
 class QFrame;
 class QGroupBox;
@@ -19,7 +22,7 @@ class QTreeView;
 
 // The main window: shows the exchange, carries every command, keeps the commands enabled to match the session and
 // asks before the program is left with results nobody has kept.
-class Form2 : public QMainWindow
+class Form2 : public QMainWindow, public IMessageSink
 {
     Q_OBJECT
 public:
@@ -81,6 +84,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
+private slots:
+    void m_Sub_Hide();
+
 private:
     void buildWindow();
     void buildMenus();
@@ -101,6 +107,12 @@ private:
     void unloadOtherWindows();
 
     QAction* action(const char* name) const;
+
+    // IMessageSink_WindowProc: sees every event of the main window and of the tutorial before they do, and keeps the
+    // tutorial docked to the main window's right edge.
+    qintptr WindowProc(QWidget* hWnd, QEvent* event) override;
+    void dockTutorial();
+    void keepLookingActive(bool tutorialActive);
 
     Session m_session;
 
@@ -125,4 +137,10 @@ private:
     std::array<QFrame*, 5> m_shapes{};
     QMenu* mnupools;
     QMenu* mnurespop;
+
+    // The tutorial, from start-up to shutdown; null outside that time.
+    Form4* m_Sub = nullptr;
+    // Outer frames of the main window and of the tutorial as docking last found them, in screen pixels.
+    QRect m_MainRect;
+    QRect m_SubRect;
 };
