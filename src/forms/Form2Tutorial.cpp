@@ -93,6 +93,13 @@ qintptr Form2::WindowProc(QWidget* hWnd, QEvent* event)
         keepLookingActive(event->type() == QEvent::WindowActivate);
         return result;
     }
+    case QEvent::Show: {
+        // Where the window system settles the main window's frame without telling it (its first showing, on some
+        // platforms), the place found at the last notice may be out of date: the tutorial docks afresh as it opens.
+        const qintptr result = MHookMe2::CallOldWindowProc(hWnd, event);
+        dockTutorial();
+        return result;
+    }
     case QEvent::Move: {
         const qintptr result = MHookMe2::CallOldWindowProc(hWnd, event);
         // The window system moves a dragged window without asking first, so the drag is undone once it has

@@ -92,6 +92,7 @@ Form4::Form4(Form2* owner)
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setGeometry(tw.rect(90, 390, 2535, 3435));
     Text1->setReadOnly(true);
+    Text1->setTabChangesFocus(true);
     Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Text1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Text1->setAccessibleName(QStringLiteral("Tutorial text"));
