@@ -83,7 +83,12 @@ Form2::Form2(QWidget* parent)
     setFixedSize(sizeHint());
 }
 
-Form2::~Form2() = default;
+Form2::~Form2()
+{
+    // Hooks must not outlive their sink: a window destroyed without its unload still ends them first.
+    unloadTutorial();
+    unhookMainWindow();
+}
 
 void Form2::buildWindow()
 {
@@ -334,13 +339,7 @@ void Form2::Form_Load()
         move(screen->availableGeometry().center() - rect().center());
 }
 
-// The per-user settings, the window's own message handling, the tutorial and the start-up screen join the load
-// and unload sequences here as they are built; until then these steps have nothing to do.
-void Form2::hookMainWindow() {}
-void Form2::loadTutorial() {}
-void Form2::unloadTutorial() {}
-void Form2::unhookMainWindow() {}
-
+// Every setting of the main window lives under the maker's and the program's names.
 void Form2::configureSettings()
 {
     Settings.Company(QStringLiteral("Quillmere"));
@@ -479,7 +478,6 @@ void Form2::mnufileexit_Click()
 // Commands whose windows and files are still to come: present in the menus, doing nothing yet.
 void Form2::mnufilesave_Click() {}
 void Form2::mnufileprint_Click() {}
-void Form2::mnuhelptut_Click() {}
 
 void Form2::mnuhelptopics_Click()
 {
