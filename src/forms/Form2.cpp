@@ -464,7 +464,6 @@ void Form2::mnufileexit_Click()
 
 // Commands whose windows and files are still to come: present in the menus, doing nothing yet.
 void Form2::mnufilesave_Click() {}
-void Form2::mnufileprint_Click() {}
 void Form2::mnuhelptopics_Click() {}
 void Form2::mnuhelptut_Click() {}
 void Form2::mnuhelpideas_Click() {}

@@ -4,7 +4,9 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <memory>
 
+class Printer;
 class QWidget;
 
 // The one seam between our windows and what the system shows or does on their behalf: message boxes, the input
@@ -57,6 +59,9 @@ public:
 
     // A uniform random 32-bit value: r = value / 2^32. Every call is an independent draw.
     virtual std::uint32_t random() = 0;
+
+    // The system's default printer, ready for a document; null when no printer is set up.
+    virtual std::unique_ptr<Printer> defaultPrinter() = 0;
 
     // The Desktop the program's windows use. Never null once the application has installed one.
     static Desktop& current();

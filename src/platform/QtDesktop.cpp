@@ -1,5 +1,7 @@
 #include "QtDesktop.h"
 
+#include "output/PaintPrinter.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -130,4 +132,9 @@ QString QtDesktop::saveFileName(QWidget* owner, const FileDialog& request)
 std::uint32_t QtDesktop::random()
 {
     return std::uint32_t(m_generator());
+}
+
+std::unique_ptr<Printer> QtDesktop::defaultPrinter()
+{
+    return PaintPrinter::systemDefault();
 }

@@ -17,6 +17,7 @@ public:
     QString openFileName(QWidget* owner, const FileDialog& dialog) override;
     QString saveFileName(QWidget* owner, const FileDialog& dialog) override;
     std::uint32_t random() override;
+    std::unique_ptr<Printer> defaultPrinter() override;
 
 private:
     std::mt19937 m_generator;

@@ -1,5 +1,7 @@
 #include "ScriptedDesktop.h"
 
+#include "output/Printer.h"
+
 #include <QTest>
 
 #include <cmath>
@@ -169,4 +171,9 @@ std::uint32_t ScriptedDesktop::random()
     const std::uint32_t value = m_random.front();
     m_random.pop_front();
     return value;
+}
+
+std::unique_ptr<Printer> ScriptedDesktop::defaultPrinter()
+{
+    return m_printers ? m_printers() : nullptr;
 }
