@@ -7,8 +7,11 @@
 #include "platform/ProgramFolder.h"
 
 #include <QFile>
+#include <QPageLayout>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -479,6 +482,34 @@ void TestPrint::noPrinterSavesPdf()
         expected.append(pair.giver + ' ' + pair.recipient);
     rows.removeAll(QString());
     QCOMPARE(rows, expected);
+
+    // The twips reach the page: the header starts one inch into the printable area, and the second column starts
+    // 240 twips (12 points) after the widest text of the first.
+    QProcess boxes;
+    boxes.start("pdftotext", {"-bbox", "-l", "1", path, "-"});
+    QVERIFY(boxes.waitForFinished());
+    static const QRegularExpression wordBox(
+        QStringLiteral("xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\"[^>]*>([^<]*)<"));
+    QList<QRectF> words; // left, top and right of each word; the height is of no interest
+    QRectF giver, recipient;
+    for (const QRegularExpressionMatch& match : wordBox.globalMatch(QString::fromUtf8(boxes.readAllStandardOutput()))) {
+        const QRectF word(QPointF(match.captured(1).toDouble(), match.captured(2).toDouble()),
+                          QPointF(match.captured(3).toDouble(), match.captured(2).toDouble()));
+        words.append(word);
+        if (match.captured(4) == "Giver")
+            giver = word;
+        else if (match.captured(4) == "Recipient")
+            recipient = word;
+    }
+    const QMarginsF margins = QPrinter(QPrinter::HighResolution).pageLayout().margins(QPageLayout::Point);
+    QVERIFY2(qAbs(giver.left() - (margins.left() + 75)) < 0.5, qPrintable(QString::number(giver.left())));
+    QVERIFY2(qAbs(giver.top() - (margins.top() + 75)) < 0.5, qPrintable(QString::number(giver.top())));
+    double firstColumnEnd = 0;
+    for (const QRectF& word : words) {
+        if (word.left() < recipient.left())
+            firstColumnEnd = std::max(firstColumnEnd, word.right());
+    }
+    QVERIFY2(qAbs(recipient.left() - (firstColumnEnd + 12)) < 0.5, qPrintable(QString::number(recipient.left())));
 
     // The second time the dialog opens where the last file went.
     m_desktop->expect(PdfOffer, Desktop::Answer::Ok);
