@@ -134,7 +134,8 @@ private slots:
     void fitTextToWidth();
     void tallTableGoesOnOverPages_data();
     void tallTableGoesOnOverPages();
-    void failedPageStopsTheLayout();
+    void layoutStops_data();
+    void layoutStops();
 
     // The command.
     void questionWhileNamesAreLeft_data();
@@ -344,18 +345,39 @@ void TestPrint::tallTableGoesOnOverPages()
     QCOMPARE(printed, everyText);
 }
 
-void TestPrint::failedPageStopsTheLayout()
+void TestPrint::layoutStops_data()
 {
-    const auto model = results({{"A", "B"}, {"C", "D"}});
+    QTest::addColumn<bool>("pageRefused");
+    QTest::addColumn<int>("lastRowPrinted");
+
+    QTest::newRow("no further page") << true << 0;
+    QTest::newRow("stopped from the progress") << false << 127;
+}
+
+void TestPrint::layoutStops()
+{
+    QFETCH(bool, pageRefused);
+    QFETCH(int, lastRowPrinted);
+
+    QList<QStringList> pairs;
+    for (int i = 0; i < 300; ++i)
+        pairs.append({QStringLiteral("G%1").arg(i), QStringLiteral("R%1").arg(i)});
+    const auto model = results(pairs);
     auto log = std::make_shared<RecordingPrinter::Log>();
     RecordingPrinter printer(log);
-    printer.height = 100;
-    printer.refusePage = true;
+    printer.height = pageRefused ? 100 : 1e9f;
+    printer.refusePage = pageRefused;
     printer.setCurrentX(1440);
     printer.setCurrentY(1440);
-    QVERIFY(!PrintListView(printer, *model));
-    QCOMPARE(log->ops.count("page"), 1);
-    QVERIFY(!texts(log->ops).contains("C"));
+    QList<int> heard;
+    QVERIFY(!PrintListView(printer, *model, [&heard](int rows) {
+        heard.append(rows);
+        return false;
+    }));
+    const QStringList printed = texts(log->ops);
+    QVERIFY(printed.contains(QStringLiteral("G%1").arg(lastRowPrinted)));
+    QVERIFY(!printed.contains(QStringLiteral("G%1").arg(lastRowPrinted + 1)));
+    QCOMPARE(heard, pageRefused ? QList<int>{} : QList<int>{128});
 }
 
 void TestPrint::questionWhileNamesAreLeft_data()

@@ -8,9 +8,9 @@
 #include "output/PrintListView.h"
 #include "platform/Desktop.h"
 #include "platform/ProgramFolder.h"
+#include "session/ResultsModel.h"
 
 #include <QProgressDialog>
-#include <QTreeView>
 
 namespace
 {
@@ -63,10 +63,14 @@ void Form2::mnufileprint_Click()
         return;
     }
 
-    // A long table or a slow printer shows its progress after half a second; the window stays blocked meanwhile
-    // so that nothing changes the results half way through.
-    const int rows = int(m_session.results().size());
-    QProgressDialog progress(QStringLiteral("Printing the results..."), QString(), 0, rows, this);
+    // The table is printed from a copy of the results, which nothing can change half way through.
+    const QList<ResultPair> results = m_session.results();
+    ResultsModel table(&results, nullptr);
+
+    // A long table or a slow printer shows its progress after half a second, and can be stopped there: a stopped
+    // print is given up whole.
+    QProgressDialog progress(QStringLiteral("Printing the results..."), QStringLiteral("Cancel"), 0,
+                             int(results.size()), this);
     progress.setObjectName(QStringLiteral("PrintProgress"));
     progress.setWindowTitle(QStringLiteral("Print"));
     progress.setWindowModality(Qt::WindowModal);
@@ -76,11 +80,16 @@ void Form2::mnufileprint_Click()
 
     printer->setCurrentX(1440);
     printer->setCurrentY(1440);
-    const bool laidOut = PrintListView(*printer, *ListView1->model(), [&](int done) { progress.setValue(done); });
+    const bool laidOut = PrintListView(*printer, table, [&progress](int done) {
+        progress.setValue(done);
+        return !progress.wasCanceled();
+    });
     if (!laidOut) {
         printer->abortDoc();
+        const bool cancelled = progress.wasCanceled();
         progress.close();
-        failed();
+        if (!cancelled)
+            failed();
         return;
     }
     const bool ended = printer->endDoc();

@@ -77,7 +77,7 @@ void printFrame(Printer& printer, const Table& table, float yBottom)
 } // namespace
 
 bool PrintListView(Printer& printer, const QAbstractItemModel& listView,
-                   const std::function<void(int rowsPrinted)>& progress)
+                   const std::function<bool(int rowsPrinted)>& progress)
 {
     Table table{listView, {}, printer.currentX(), printer.currentY()};
     const int columns = listView.columnCount();
@@ -103,8 +103,8 @@ bool PrintListView(Printer& printer, const QAbstractItemModel& listView,
             printRow(printer, table, row, y);
             y += step;
             ++row;
-            if (progress && row % 128 == 0)
-                progress(row);
+            if (progress && row % 128 == 0 && !progress(row))
+                return false;
         }
         printFrame(printer, table, y);
         if (row >= rows)
@@ -114,9 +114,7 @@ bool PrintListView(Printer& printer, const QAbstractItemModel& listView,
         printer.setCurrentX(table.x0);
         printer.setCurrentY(table.y0);
     }
-    if (progress)
-        progress(rows);
-    return true;
+    return !progress || progress(rows);
 }
 
 QString FitTextToWidth(const Printer& printer, QString text, float width)

@@ -12,10 +12,11 @@ class QAbstractItemModel;
 // a rule runs under the header and a line between neighbouring columns. A table taller than the page goes on over
 // as many pages as it needs, each with the header again and its own closed frame.
 //
-// `progress`, when given, hears how many rows have been printed so far, now and then. Returns false when the
-// printer could not start a further page; the document is then incomplete and must be given up.
+// `progress`, when given, hears how many rows have been printed so far, now and then, and answers false to stop.
+// Returns false when stopped so, or when the printer could not start a further page; the document is then
+// incomplete and must be given up.
 bool PrintListView(Printer& printer, const QAbstractItemModel& listView,
-                   const std::function<void(int rowsPrinted)>& progress = {});
+                   const std::function<bool(int rowsPrinted)>& progress = {});
 
 // The longest prefix of `text`, dropping characters from the end, whose printed width is at most `width` twips;
 // may be empty.
