@@ -10,6 +10,7 @@
 #include <QPageLayout>
 #include <QPrinter>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardItemModel>
@@ -38,6 +39,8 @@ public:
     bool refuseStart = false;
     bool refusePage = false;
     bool refuseEnd = false;
+    // Runs whenever a text is printed.
+    std::function<void()> onText;
 
     bool startDoc() override
     {
@@ -67,6 +70,8 @@ protected:
     void drawText(float x, float y, const QString& text) override
     {
         m_log->ops.append(QStringLiteral("text %1,%2 %3").arg(x).arg(y).arg(text));
+        if (onText)
+            onText();
     }
     float lineHeight() const override { return 240; }
     bool startPage() override
@@ -142,6 +147,7 @@ private slots:
     void questionWhileNamesAreLeft();
     void printerFailures_data();
     void printerFailures();
+    void cancelFromTheProgress();
     void noPrinterDeclined_data();
     void noPrinterDeclined();
     void noPrinterSavesPdf();
@@ -449,6 +455,28 @@ void TestPrint::printerFailures()
     QCOMPARE(m_log->aborted, aborted);
     if (failure == "start")
         QCOMPARE(m_log->ops, QStringList{"start"});
+}
+
+void TestPrint::cancelFromTheProgress()
+{
+    QStringList names;
+    for (int i = 0; i < 300; ++i)
+        names.append(QStringLiteral("Name %1").arg(i));
+    m_window->session().enterNames(names);
+    QVERIFY(m_window->AutoPickAll().completed);
+    // The user presses Cancel while the first rows go out.
+    usePrinter([this](RecordingPrinter& printer) {
+        printer.onText = [this] {
+            if (auto* progress = m_window->findChild<QProgressDialog*>("PrintProgress"))
+                progress->cancel();
+        };
+    });
+    trigger(m_window.get(), "mnufileprint");
+
+    QVERIFY(!m_window->ResultsSaved);
+    QCOMPARE(m_log->aborted, 1);
+    QCOMPARE(m_log->ended, 0);
+    QVERIFY(texts(m_log->ops).size() < 2 + 2 * 300);
 }
 
 void TestPrint::noPrinterDeclined_data()
