@@ -45,9 +45,8 @@ void BM_PrintToPdf(benchmark::State& state)
         window.ResultsSaved = false;
         const QString location = window.Settings.GetSetting("Options", "Last Used Folder", programFolder());
         desktop.expect(PdfOffer, Desktop::Answer::Ok);
-        desktop.expectSaveFile({QStringLiteral("Select file name..."), nameFilters(PdfFilter),
-                                dialogFolder(location, true)},
-                               path);
+        desktop.expectSaveFile(
+            {QStringLiteral("Select file name..."), nameFilters(PdfFilter), dialogFolder(location, true)}, path);
         state.ResumeTiming();
 
         command->trigger();
