@@ -5,6 +5,8 @@ set -euo pipefail
 packages=(cmake ninja-build g++ qt6-base-dev qt6-svg-dev libbenchmark-dev fontconfig fonts-dejavu-core)
 # Asks the desktop which program opens web and mail links.
 packages+=(xdg-utils)
+# Reads printed PDFs back in the printing tests.
+packages+=(poppler-utils)
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
