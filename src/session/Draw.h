@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 // Source of the random value r of a draw, as a 32-bit integer u standing for r = u / 2^32, so 0 <= r < 1 and the
 // index rule below can be computed exactly.
@@ -28,10 +29,42 @@ struct AutoPickOutcome {
     QString strandedGiver;
 };
 
+struct AutoPickOptions {
+    // Give up as soon as counting shows that the run cannot complete (a name standing among the givers several times
+    // has fewer names left that it may draw than copies still to draw), instead of drawing on until a giver is
+    // stranded. The stranded giver is then a member of that group, not necessarily the first giver a full run would
+    // strand. A run that completes is the same either way.
+    bool stopWhenBoundToFail = false;
+};
+
 // One whole run of draws for every giver of `givers`, first to last, against a working copy of the pools and
 // results. On success `recipientPool` has lost the drawn names and `newPairs` holds the pairs in draw order; on a
 // dead end it returns false, sets `strandedGiver` and leaves the outputs in an unspecified state.
 //
-// Costs O((n + p) log p) for n givers and p recipients in the usual case, instead of a scan of the pool per draw.
+// Costs O((n + p) log p) for n givers and p recipients, however many names a giver may not draw, instead of a scan
+// of the pool per draw.
 bool autoPickRun(const QStringList& givers, QStringList& recipientPool, const QList<ResultPair>& results,
-                 const RandomSource& random, QList<ResultPair>& newPairs, QString& strandedGiver);
+                 const RandomSource& random, QList<ResultPair>& newPairs, QString& strandedGiver,
+                 const AutoPickOptions& options = {});
+
+class AutoPicker;
+
+// The runs of one Auto Pick All over the same pools and results. They share their set-up (names interned, positions
+// sorted), so a run that stops early costs little more than its draws.
+class AutoPickRuns
+{
+public:
+    // The lists must outlive this object and stay unchanged.
+    AutoPickRuns(const QStringList& givers, const QStringList& recipientPool, const QList<ResultPair>& results);
+    ~AutoPickRuns();
+
+    // One fresh run from the state before any draw; appends its pairs to `newPairs`.
+    bool run(const RandomSource& random, QList<ResultPair>& newPairs, QString& strandedGiver,
+             const AutoPickOptions& options = {});
+    // The recipient pool after the last run, when it completed.
+    QStringList remainingPool() const;
+
+private:
+    std::unique_ptr<AutoPicker> m_picker;
+    bool m_used = false;
+};

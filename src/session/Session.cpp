@@ -229,11 +229,12 @@ AutoPickOutcome Session::autoPickAll(const RandomSource& random, int attempts)
     if (m_givers.isEmpty())
         return {};
     AutoPickOutcome outcome;
+    AutoPickRuns runs(m_givers, m_recipients, m_results);
     for (int attempt = 0; attempt < attempts; ++attempt) {
-        QStringList pool = m_recipients;
         QList<ResultPair> newPairs;
-        if (!autoPickRun(m_givers, pool, m_results, random, newPairs, outcome.strandedGiver))
+        if (!runs.run(random, newPairs, outcome.strandedGiver, {.stopWhenBoundToFail = true}))
             continue;
+        QStringList pool = runs.remainingPool();
 
         // Commit the whole run at once: the views hear of it once, not once per draw.
         replaceNames(m_giverModel, m_givers, {});
