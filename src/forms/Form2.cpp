@@ -320,12 +320,17 @@ void Form2::Form_Load()
 
 // The per-user settings, the window's own message handling, the tutorial and the start-up screen join the load
 // and unload sequences here as they are built; until then these steps have nothing to do.
-void Form2::configureSettings() {}
 void Form2::hookMainWindow() {}
 void Form2::loadTutorial() {}
 void Form2::showStartupScreen() {}
 void Form2::unloadTutorial() {}
 void Form2::unhookMainWindow() {}
+
+void Form2::configureSettings()
+{
+    Settings.Company(QStringLiteral("Quillmere"));
+    Settings.AppName(QStringLiteral("Tinselpick"));
+}
 
 void Form2::unloadOtherWindows()
 {
