@@ -1,5 +1,7 @@
 #include "Draw.h"
 
+#include "Exclusions.h"
+
 #include <QHash>
 #include <QSet>
 
@@ -21,8 +23,11 @@ int drawIndex(std::uint32_t r, int candidateCount)
     return int(k);
 }
 
-QStringList candidatesFor(const QString& giver, const QStringList& recipientPool, const QList<ResultPair>& results)
+QStringList candidatesFor(const QString& giver, const QStringList& recipientPool, const QList<ResultPair>& results,
+                          const Exclusions* exclusions)
 {
+    if (exclusions != nullptr && exclusions->isEmpty())
+        exclusions = nullptr;
     QSet<QString> drewGiver;
     for (const ResultPair& pair : results) {
         if (pair.recipient == giver)
@@ -30,7 +35,7 @@ QStringList candidatesFor(const QString& giver, const QStringList& recipientPool
     }
     QStringList candidates;
     for (const QString& name : recipientPool) {
-        if (name != giver && !drewGiver.contains(name))
+        if (name != giver && !drewGiver.contains(name) && (exclusions == nullptr || !exclusions->excludes(giver, name)))
             candidates.append(name);
     }
     return candidates;
@@ -143,7 +148,8 @@ private:
 class AutoPicker
 {
 public:
-    AutoPicker(const QStringList& givers, const QStringList& recipientPool, const QList<ResultPair>& results)
+    AutoPicker(const QStringList& givers, const QStringList& recipientPool, const QList<ResultPair>& results,
+               const Exclusions* exclusions)
         : m_givers(givers), m_pool(recipientPool), m_slots(int(recipientPool.size()))
     {
         m_ids.reserve(recipientPool.size() + givers.size() + 2 * results.size());
@@ -157,6 +163,11 @@ public:
         drew.reserve(results.size());
         for (const ResultPair& pair : results)
             drew.emplace_back(intern(pair.giver), intern(pair.recipient));
+        // "Ann never draws Bob" excludes Bob from Ann's draws exactly as "Bob drew Ann" does.
+        if (exclusions != nullptr) {
+            for (const ResultPair& pair : exclusions->pairs())
+                drew.emplace_back(intern(pair.recipient), intern(pair.giver));
+        }
 
         // Each name's pool positions, ascending, side by side in one array.
         const int names = int(m_ids.size());
@@ -508,8 +519,8 @@ private:
 };
 
 AutoPickRuns::AutoPickRuns(const QStringList& givers, const QStringList& recipientPool,
-                           const QList<ResultPair>& results)
-    : m_picker(std::make_unique<AutoPicker>(givers, recipientPool, results))
+                           const QList<ResultPair>& results, const Exclusions* exclusions)
+    : m_picker(std::make_unique<AutoPicker>(givers, recipientPool, results, exclusions))
 {
 }
 

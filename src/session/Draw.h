@@ -2,6 +2,8 @@
 
 #include "ResultPair.h"
 
+class Exclusions;
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -19,14 +21,22 @@ using RandomSource = std::function<std::uint32_t()>;
 // this is how the exchange has always drawn, and people compare results with it.)
 int drawIndex(std::uint32_t r, int candidateCount);
 
-// The recipients `giver` may draw, in recipient-pool order: everybody but the giver and anybody who already drew
-// the giver.
-QStringList candidatesFor(const QString& giver, const QStringList& recipientPool, const QList<ResultPair>& results);
+// The recipients `giver` may draw, in recipient-pool order: everybody but the giver, anybody who already drew the
+// giver, and anybody the exclusions keep the giver from.
+QStringList candidatesFor(const QString& giver, const QStringList& recipientPool, const QList<ResultPair>& results,
+                          const Exclusions* exclusions = nullptr);
 
 struct AutoPickOutcome {
     bool completed = true;
-    // The giver left without a candidate in the last failed run, when not completed.
+    // The user stopped the search; nothing was drawn.
+    bool cancelled = false;
+    // When no complete draw exists: a giver with nobody left to draw, or else the first of the group below.
     QString strandedGiver;
+    // When no complete draw exists: the group of givers who cannot all be served, and why (see CompleteDraw).
+    QStringList obstacleGivers;
+    QString obstacle;
+    // The obstacle is simply that `strandedGiver` has nobody left to draw.
+    bool strandedAlone = false;
 };
 
 struct AutoPickOptions {
@@ -55,7 +65,8 @@ class AutoPickRuns
 {
 public:
     // The lists must outlive this object and stay unchanged.
-    AutoPickRuns(const QStringList& givers, const QStringList& recipientPool, const QList<ResultPair>& results);
+    AutoPickRuns(const QStringList& givers, const QStringList& recipientPool, const QList<ResultPair>& results,
+                 const Exclusions* exclusions = nullptr);
     ~AutoPickRuns();
 
     // One fresh run from the state before any draw; appends its pairs to `newPairs`.
