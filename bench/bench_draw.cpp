@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <random>
+
 namespace
 {
 
@@ -24,12 +26,13 @@ public:
 };
 
 // Runs Auto Pick All on `names` once per iteration; the command must end with an "Alert" and change nothing.
-void runFailingAutoPick(benchmark::State& state, const QStringList& names)
+void runFailingAutoPick(benchmark::State& state, const QStringList& names, const Exclusions& exclusions = {})
 {
     AgreeingDesktop desktop;
     Form2 window;
     window.show();
     window.session().enterNames(names);
+    window.session().setExclusions(exclusions);
     QApplication::processEvents();
     QAction* command = window.findChild<QAction*>(QStringLiteral("mnufileauto"));
     for (auto _ : state) {
@@ -56,5 +59,73 @@ void BM_AutoPickAllManyCopies(benchmark::State& state)
     runFailingAutoPick(state, names);
 }
 BENCHMARK(BM_AutoPickAllManyCopies)->Arg(32766)->Unit(benchmark::kMillisecond);
+
+QStringList participants(int count)
+{
+    QStringList names;
+    names.reserve(count);
+    for (int i = 0; i < count; ++i)
+        names.append(QStringLiteral("Participant %1").arg(i, 5, 10, QLatin1Char('0')));
+    return names;
+}
+
+// Households of 2 to 6 neighbours, each excluded within itself, and 5,000 pairs from last year between households.
+void BM_AutoPickAllExclusions(benchmark::State& state)
+{
+    const QStringList names = participants(int(state.range(0)));
+    std::mt19937 generator(2026);
+    Exclusions exclusions;
+    std::vector<int> householdOf(names.size());
+    for (int first = 0, household = 0; first < names.size(); ++household) {
+        const int size = std::min(std::uniform_int_distribution<int>(2, 6)(generator), int(names.size()) - first);
+        for (int i = first; i < first + size; ++i)
+            householdOf[i] = household;
+        if (size >= 2)
+            exclusions.addHousehold(names.mid(first, size));
+        first += size;
+    }
+    std::uniform_int_distribution<int> anyone(0, int(names.size()) - 1);
+    for (int added = 0; added < 5000;) {
+        const int giver = anyone(generator);
+        const int recipient = anyone(generator);
+        if (householdOf[giver] != householdOf[recipient] && exclusions.addPair(names[giver], names[recipient]))
+            ++added;
+    }
+
+    AgreeingDesktop desktop;
+    Form2 window;
+    window.show();
+    window.session().setExclusions(exclusions);
+    QAction* command = window.findChild<QAction*>(QStringLiteral("mnufileauto"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        window.session().emptyResults();
+        window.session().emptyPools();
+        window.session().enterNames(names);
+        QApplication::processEvents();
+        desktop.last = {};
+        state.ResumeTiming();
+
+        command->trigger();
+        QApplication::processEvents();
+    }
+    bool honoured = window.session().results().size() == names.size();
+    for (const ResultPair& pair : window.session().results())
+        honoured = honoured && !exclusions.excludes(pair.giver, pair.recipient);
+    if (!honoured || desktop.last.caption == QStringLiteral("Alert"))
+        state.SkipWithError(qPrintable("Auto Pick All did not complete within the exclusions: " + desktop.last.text));
+    window.ResultsSaved = true;
+}
+BENCHMARK(BM_AutoPickAllExclusions)->Arg(32767)->Unit(benchmark::kMillisecond);
+
+// One household larger than half the names: its members cannot all be served.
+void BM_AutoPickAllImpossible(benchmark::State& state)
+{
+    const QStringList names = participants(int(state.range(0)));
+    Exclusions exclusions;
+    exclusions.addHousehold(names.mid(0, int(names.size()) / 2 + 1));
+    runFailingAutoPick(state, names, exclusions);
+}
+BENCHMARK(BM_AutoPickAllImpossible)->Arg(32767)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <random>
 #include <unordered_map>
 #include <vector>
 
@@ -222,25 +223,94 @@ private:
         m_matchOfGiver[giver] = -1;
     }
 
-    // A first matching: givers and positions paired off in a random order where the pair is allowed.
+    // A first matching: givers in random order, the most constrained first (those with the fewest positions they
+    // may draw), each given a random free position it may draw. Usually leaves few givers for the augmenting paths.
     void initialMatching(const RandomSource* random)
     {
         std::fill(m_matchOfGiver.begin(), m_matchOfGiver.end(), -1);
         std::fill(m_matchOfSlot.begin(), m_matchOfSlot.end(), -1);
-        std::vector<int> givers(m_giverName.size());
-        std::vector<int> positions(m_slotName.size());
-        std::iota(givers.begin(), givers.end(), 0);
-        std::iota(positions.begin(), positions.end(), 0);
-        if (random != nullptr) {
-            shuffle(givers, *random);
-            shuffle(positions, *random);
-        } else if (!positions.empty()) {
-            // Pools usually list the givers in the same order: pair each with the next name, not itself.
-            std::rotate(positions.begin(), positions.begin() + 1, positions.end());
+        m_random = random;
+        greedyMatch();
+    }
+
+    std::uint32_t nextRandom() { return m_random != nullptr ? (*m_random)() : std::uint32_t(m_fallbackRandom()); }
+
+    int randomBelow(std::size_t bound) { return int((std::uint64_t(nextRandom()) * bound) >> 32); }
+
+    void greedyMatch()
+    {
+        std::vector<int> order;
+        for (int u = 0; u < int(m_giverName.size()); ++u) {
+            if (m_matchOfGiver[u] < 0)
+                order.push_back(u);
         }
-        for (std::size_t i = 0; i < givers.size() && i < positions.size(); ++i) {
-            if (allowed(m_giverName[givers[i]], m_slotName[positions[i]]))
-                match(givers[i], positions[i]);
+        if (order.empty())
+            return;
+        // Free positions by visit group (a whole household, or one name), and the groups that still have some.
+        const int groups = int(m_visitGroups.size());
+        std::vector<std::vector<int>> freeIn(groups);
+        std::vector<int> indexIn(m_slotName.size(), -1);
+        for (int slot = 0; slot < int(m_slotName.size()); ++slot) {
+            if (m_matchOfSlot[slot] < 0) {
+                std::vector<int>& list = freeIn[m_groupOf[m_slotName[slot]]];
+                indexIn[slot] = int(list.size());
+                list.push_back(slot);
+            }
+        }
+        std::vector<int> freeGroups;
+        std::vector<int> indexOfGroup(groups, -1);
+        for (int k = 0; k < groups; ++k) {
+            if (!freeIn[k].empty()) {
+                indexOfGroup[k] = int(freeGroups.size());
+                freeGroups.push_back(k);
+            }
+        }
+        if (m_random != nullptr)
+            shuffle(order, *m_random);
+        std::vector<long long> options(m_names.size(), -1);
+        for (int u : order) {
+            if (options[m_giverName[u]] < 0)
+                options[m_giverName[u]] = allowedSlots(m_giverName[u]);
+        }
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int a, int b) { return options[m_giverName[a]] < options[m_giverName[b]]; });
+        for (int u : order) {
+            if (freeGroups.empty() || !poll())
+                return;
+            const int g = m_giverName[u];
+            // Groups passed over are g's own household or names g may not draw, so this stays short.
+            const std::size_t count = freeGroups.size();
+            const std::size_t start = randomBelow(count);
+            int found = -1;
+            for (std::size_t step = 0; step < count && found < 0; ++step) {
+                const int k = freeGroups[(start + step) % count];
+                if (m_class[g] >= 0 && k == m_class[g])
+                    continue;
+                const std::vector<int>& list = freeIn[k];
+                const std::size_t first = randomBelow(list.size());
+                // A group of one name is all copies of it: one look settles it.
+                const bool oneName = m_class[m_slotName[list[0]]] < 0;
+                for (std::size_t t = 0; t < (oneName ? 1 : list.size()) && found < 0; ++t) {
+                    const int slot = list[(first + t) % list.size()];
+                    if (allowed(g, m_slotName[slot]))
+                        found = slot;
+                }
+            }
+            if (found < 0)
+                continue;
+            match(u, found);
+            const int k = m_groupOf[m_slotName[found]];
+            std::vector<int>& list = freeIn[k];
+            const int last = list.back();
+            list[indexIn[found]] = last;
+            indexIn[last] = indexIn[found];
+            list.pop_back();
+            if (list.empty()) {
+                const int moved = freeGroups.back();
+                freeGroups[indexOfGroup[k]] = moved;
+                indexOfGroup[moved] = indexOfGroup[k];
+                freeGroups.pop_back();
+            }
         }
     }
 
@@ -266,6 +336,12 @@ private:
             }
             if (roots.empty())
                 return true;
+            // Direct choices first; the forest then only has to find the longer paths.
+            greedyMatch();
+            roots.erase(std::remove_if(roots.begin(), roots.end(), [this](int u) { return m_matchOfGiver[u] >= 0; }),
+                        roots.end());
+            if (roots.empty())
+                return true;
             if (growForest(roots, true) == 0)
                 return false;
             if (m_cancelled)
@@ -288,13 +364,26 @@ private:
             if (m_matchOfSlot[slot] < 0)
                 ++freeCount[m_slotName[slot]];
         }
-        std::vector<int> openGroups;
-        std::vector<std::vector<int>> open(m_visitGroups.size());
-        for (int k = 0; k < int(m_visitGroups.size()); ++k) {
-            if (!m_visitGroups[k].empty()) {
-                open[k] = m_visitGroups[k];
-                openGroups.push_back(k);
+        // The names not yet visited, group by group, in one flat copy of the groups.
+        const int groups = int(m_visitGroups.size());
+        if (int(m_groupStart.size()) != groups + 1) {
+            m_groupStart.assign(1, 0);
+            m_groupFlat.clear();
+            for (const std::vector<int>& members : m_visitGroups) {
+                m_groupFlat.insert(m_groupFlat.end(), members.begin(), members.end());
+                m_groupStart.push_back(int(m_groupFlat.size()));
             }
+        }
+        std::vector<int>& openFlat = m_openFlat;
+        openFlat = m_groupFlat;
+        std::vector<int>& openSize = m_openSize;
+        openSize.resize(groups);
+        std::vector<int>& openGroups = m_openGroups;
+        openGroups.clear();
+        for (int k = 0; k < groups; ++k) {
+            openSize[k] = m_groupStart[k + 1] - m_groupStart[k];
+            if (openSize[k] > 0)
+                openGroups.push_back(k);
         }
         std::vector<int> queue;
         for (int u : roots) {
@@ -319,15 +408,15 @@ private:
                     ++i;
                     continue;
                 }
-                std::vector<int>& members = open[k];
-                for (std::size_t t = 0; t < members.size();) {
+                int* members = openFlat.data() + m_groupStart[k];
+                int& size = openSize[k];
+                for (int t = 0; t < size;) {
                     const int h = members[t];
                     if (!allowed(g, h)) {
                         ++t;
                         continue;
                     }
-                    members[t] = members.back();
-                    members.pop_back();
+                    members[t] = members[--size];
                     m_visited[h] = u;
                     if (freeCount[h] > 0) {
                         if (augment && !dead[root]) {
@@ -347,7 +436,7 @@ private:
                         }
                     }
                 }
-                if (members.empty()) {
+                if (size == 0) {
                     openGroups[i] = openGroups.back();
                     openGroups.pop_back();
                 } else {
@@ -495,6 +584,8 @@ private:
             if (bestGivers[g] && !seen.contains(g)) {
                 seen.insert(g);
                 m_obstacle.givers.append(m_names[g]);
+                if (m_giverCount[g] > 1)
+                    m_obstacle.copies.insert(m_names[g], m_giverCount[g]);
             }
         }
         seen.clear();
@@ -646,11 +737,18 @@ private:
     std::vector<int> m_classSlots;
     std::vector<std::vector<int>> m_visitGroups; // pool names visited together: a whole household, or one name
     std::vector<int> m_groupOf;
+    std::vector<int> m_groupStart; // the groups flat: group k is m_groupFlat[m_groupStart[k] .. m_groupStart[k + 1])
+    std::vector<int> m_groupFlat;
+    std::vector<int> m_openFlat; // scratch of growForest
+    std::vector<int> m_openSize;
+    std::vector<int> m_openGroups;
     std::vector<int> m_matchOfGiver;
     std::vector<int> m_matchOfSlot;
     std::vector<int> m_visited;
     std::vector<int> m_reached;
     KeepGoing m_keepGoing;
+    const RandomSource* m_random = nullptr;
+    std::mt19937 m_fallbackRandom{20261213u};
     bool m_cancelled = false;
     long m_polls = 0;
     DrawObstacle m_obstacle;
@@ -695,10 +793,15 @@ namespace
 {
 
 // A long list shows its first names and counts the rest.
-QString listNames(const QStringList& names)
+QString listNames(const QStringList& names, const QHash<QString, int>& copies = {})
 {
     constexpr int Shown = 8;
-    QStringList parts = names.mid(0, Shown);
+    QStringList parts;
+    for (const QString& name : names.mid(0, Shown)) {
+        const int times = copies.value(name, 1);
+        parts.append(times > 1 ? QStringLiteral("%1 (%2 times)").arg(name, QLocale(QLocale::English).toString(times))
+                               : name);
+    }
     if (names.size() > Shown) {
         parts.append(QStringLiteral("%1 others").arg(QLocale(QLocale::English).toString(names.size() - Shown)));
     }

@@ -4,6 +4,7 @@
 #include "Exclusions.h"
 #include "ResultPair.h"
 
+#include <QHash>
 #include <QList>
 #include <QStringList>
 
@@ -17,6 +18,8 @@ using KeepGoing = std::function<bool()>;
 struct DrawObstacle {
     // A group of givers (names in giver-pool order, a name once) who cannot all be served...
     QStringList givers;
+    // How many times each of them stands in the group, when more than once.
+    QHash<QString, int> copies;
     // ... because between them they may only draw these names (in recipient-pool order).
     QStringList allowed;
     // Names that must draw every copy of some names, who therefore may not draw them back: "X" with the names X

@@ -165,8 +165,22 @@ public:
             drew.emplace_back(intern(pair.giver), intern(pair.recipient));
         // "Ann never draws Bob" excludes Bob from Ann's draws exactly as "Bob drew Ann" does.
         if (exclusions != nullptr) {
-            for (const ResultPair& pair : exclusions->pairs())
-                drew.emplace_back(intern(pair.recipient), intern(pair.giver));
+            std::vector<int> members;
+            for (const Exclusions::Entry& entry : exclusions->entries()) {
+                members.clear();
+                for (const QString& name : entry.names)
+                    members.push_back(intern(name));
+                if (!entry.household) {
+                    drew.emplace_back(members[1], members[0]);
+                    continue;
+                }
+                for (int a : members) {
+                    for (int b : members) {
+                        if (a != b)
+                            drew.emplace_back(a, b);
+                    }
+                }
+            }
         }
 
         // Each name's pool positions, ascending, side by side in one array.
