@@ -816,8 +816,9 @@ QString describeObstacle(const DrawObstacle& obstacle)
         return QStringLiteral("%1 can only all draw if two of them draw each other.").arg(listNames(obstacle.givers));
     QString text =
         obstacle.allowed.isEmpty()
-            ? QStringLiteral("%1 can draw nobody left in the hat.").arg(listNames(obstacle.givers))
-            : QStringLiteral("%1 can only draw %2.").arg(listNames(obstacle.givers), listNames(obstacle.allowed));
+            ? QStringLiteral("%1 can draw nobody left in the hat.").arg(listNames(obstacle.givers, obstacle.copies))
+            : QStringLiteral("%1 can only draw %2.")
+                  .arg(listNames(obstacle.givers, obstacle.copies), listNames(obstacle.allowed));
     if (!obstacle.forcedGiver.isEmpty()) {
         text += QStringLiteral(" (%1 must draw %2, who may then not draw %1 back.)")
                     .arg(obstacle.forcedGiver, listNames(obstacle.forcedRecipients));
