@@ -9,6 +9,7 @@
 #include "forms/FrmExcl.h"
 #include "output/Module2.h"
 #include "output/PairFile.h"
+#include "output/ResultsFormat.h"
 #include "session/CompleteDraw.h"
 #include "session/Session.h"
 
@@ -367,14 +368,13 @@ void TestExclusions::autoPickAllExplainsAndChangesNothing()
 
 void TestExclusions::resultsFileRoundTrip()
 {
-    // A results file as the program writes it, a name holding " > " included.
-    const QList<ResultPair> pairs = {{"Ann", "Bob"}, {"Bob > Jr", "Cid"}, {"Cid", " Ann "}};
-    QByteArray file = "Tinselpick Results\r\n================\r\nGiver > Recipient\r\n================\r\n\r\n";
-    for (const ResultPair& pair : pairs)
-        file += (pair.giver + " > " + pair.recipient).toUtf8() + "\r\n";
+    // A results file as the program writes it; a name holding " > " is split at the first one.
+    const QList<ResultPair> pairs = {{"Ann", "Bob"}, {"Bob > Jr", "Cid"}, {"Cid", " Zoë "}, {"李", "<b>&amp;</b>"}};
+    const QByteArray file = writeResults(pairs);
     const PairFile read = pairsFromResultsText(file);
     QVERIFY(read.ok);
-    QCOMPARE(read.pairs, (QList<ResultPair>{{"Ann", "Bob"}, {"Bob", "Jr > Cid"}, {"Cid", " Ann "}}));
+    QCOMPARE(read.pairs,
+             (QList<ResultPair>{{"Ann", "Bob"}, {"Bob", "Jr > Cid"}, {"Cid", " Zoë "}, {"李", "<b>&amp;</b>"}}));
 
     // An exclusion list saved and loaded again keeps every pair, households spelt out.
     const Exclusions exclusions = exclusionsOf({{"Zoë", "Ann"}, {"<b>x</b>", "&y"}}, {{"Cid", "Dee"}});

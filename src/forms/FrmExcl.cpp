@@ -3,6 +3,7 @@
 #include "Form2.h"
 #include "output/Module2.h"
 #include "output/PairFile.h"
+#include "output/TextFiles.h"
 #include "platform/Desktop.h"
 #include "platform/ProgramFolder.h"
 
@@ -12,7 +13,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QVBoxLayout>
 
 namespace
@@ -212,21 +212,28 @@ void FrmExcl::alert(const QString& text)
     Desktop::current().message(this, {QStringLiteral("Alert"), text, Desktop::Icon::Exclamation, Desktop::Buttons::Ok});
 }
 
+std::optional<QByteArray> FrmExcl::readChosenFile(const QString& title)
+{
+    const QString path = ShowOpenDialog(this, TextFilter, title, lastUsedFolder());
+    if (path.isEmpty())
+        return std::nullopt;
+    rememberFolder(path);
+    QString reason;
+    std::optional<QByteArray> bytes = readWholeFile(path, MaxPairFileSize, &reason);
+    if (!bytes)
+        showReadError(this, path, reason, QStringLiteral("The exclusions are left as they were."));
+    m_chosenPath = path;
+    return bytes;
+}
+
 void FrmExcl::Command4_Click()
 {
-    const QString path = ShowOpenDialog(this, TextFilter, QStringLiteral("Select results file..."), lastUsedFolder());
-    if (path.isEmpty())
+    const std::optional<QByteArray> bytes = readChosenFile(QStringLiteral("Select results file..."));
+    if (!bytes)
         return;
-    rememberFolder(path);
-    QByteArray bytes;
-    QString error;
-    if (!readPairFileBytes(path, bytes, error)) {
-        alert(QStringLiteral("The file %1 could not be read. %2").arg(path, error));
-        return;
-    }
-    const PairFile file = pairsFromResultsText(bytes);
+    const PairFile file = pairsFromResultsText(*bytes);
     if (!file.ok) {
-        alert(QStringLiteral("No pairs were added from %1. %2").arg(path, file.error));
+        alert(QStringLiteral("No pairs were added from %1. %2").arg(m_chosenPath, file.error));
         return;
     }
     addPairs(file.pairs);
@@ -238,23 +245,16 @@ void FrmExcl::Command5_Click()
     if (path.isEmpty())
         return;
     rememberFolder(path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(pairListText(m_exclusions.pairs())) < 0 || !file.commit())
-        alert(QStringLiteral("The exclusions could not be saved to %1. %2").arg(path, file.errorString()));
+    QString reason;
+    if (!saveWholeFile(path, pairListText(m_exclusions.pairs()), &reason))
+        showSaveError(this, path, reason);
 }
 
 void FrmExcl::Command6_Click()
 {
-    const QString path = ShowOpenDialog(this, TextFilter, QStringLiteral("Select file to load..."), lastUsedFolder());
-    if (path.isEmpty())
+    const std::optional<QByteArray> bytes = readChosenFile(QStringLiteral("Select file to load..."));
+    if (!bytes)
         return;
-    rememberFolder(path);
-    QByteArray bytes;
-    QString error;
-    if (!readPairFileBytes(path, bytes, error)) {
-        alert(QStringLiteral("The file %1 could not be read. %2").arg(path, error));
-        return;
-    }
     m_exclusions = {};
-    addPairs(pairsFromListText(bytes).pairs);
+    addPairs(pairsFromListText(*bytes).pairs);
 }

@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QSet>
 
+#include <optional>
+
 class Form2;
 class QComboBox;
 class QListWidget;
@@ -36,10 +38,13 @@ private:
     QString lastUsedFolder() const;
     void rememberFolder(const QString& path);
     void alert(const QString& text);
+    // Asks for a file with the Open dialog and reads it whole; nothing when cancelled or unreadable (said so).
+    std::optional<QByteArray> readChosenFile(const QString& title);
 
     Form2* m_owner;
     Exclusions m_exclusions;
     QSet<QString> m_inPlay;
+    QString m_chosenPath;
 
     QListWidget* List1;
     QComboBox* Combo1;

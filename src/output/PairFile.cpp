@@ -1,7 +1,6 @@
 #include "PairFile.h"
 
-#include <QFile>
-#include <QStringDecoder>
+#include "TextEncoding.h"
 
 namespace
 {
@@ -10,19 +9,9 @@ const QString Separator = QStringLiteral(" > ");
 const QStringList ResultsHeader = {QStringLiteral("Tinselpick Results"), QStringLiteral("================"),
                                    QStringLiteral("Giver > Recipient"), QStringLiteral("================")};
 
-// Text as the program writes it (UTF-8), or, when it is not valid UTF-8, as an 8-bit Windows file would hold it.
-QString decode(const QByteArray& bytes)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8(bytes);
-    if (!utf8.hasError())
-        return text;
-    return QString::fromLatin1(bytes);
-}
-
 QStringList linesOf(const QByteArray& bytes)
 {
-    QString text = decode(bytes);
+    QString text = decodeFileText(bytes);
     if (text.startsWith(QChar(0xfeff)))
         text.remove(0, 1);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -72,30 +61,8 @@ PairFile pairsFromListText(const QByteArray& bytes)
 
 QByteArray pairListText(const QList<ResultPair>& pairs)
 {
-    QByteArray bytes;
+    QString text;
     for (const ResultPair& pair : pairs)
-        bytes += (pair.giver + Separator + pair.recipient).toUtf8() + "\r\n";
-    return bytes;
-}
-
-bool readPairFileBytes(const QString& path, QByteArray& bytes, QString& error)
-{
-    // Far more than any list of names; a larger file is not one.
-    constexpr qint64 Limit = 64 * 1024 * 1024;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = file.errorString();
-        return false;
-    }
-    if (file.size() > Limit) {
-        error = QStringLiteral("The file is too large to be a list of pairs.");
-        return false;
-    }
-    bytes = file.read(Limit + 1);
-    if (bytes.size() > Limit || file.error() != QFileDevice::NoError) {
-        error =
-            bytes.size() > Limit ? QStringLiteral("The file is too large to be a list of pairs.") : file.errorString();
-        return false;
-    }
-    return true;
+        text += pair.giver + Separator + pair.recipient + QStringLiteral("\r\n");
+    return encodeFileText(text);
 }
