@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <numeric>
 #include <random>
 
 namespace
@@ -95,6 +96,8 @@ private slots:
     void impossibleDrawExplained();
     void longObstaclesAreCutShort();
     void autoPickAllExplainsAndChangesNothing();
+    void exactAgainstEveryDraw();
+    void cancelledSearchChangesNothing();
 
     void resultsFileRoundTrip();
     void pairFilesAreUntrustedText_data();
@@ -364,6 +367,100 @@ void TestExclusions::autoPickAllExplainsAndChangesNothing()
     QCOMPARE(window.session().givers().size(), 5);
     QVERIFY(window.session().results().isEmpty());
     VERIFY_SCRIPT_DONE(desktop);
+}
+
+// Whether any complete draw exists, by trying every assignment of pool positions to givers.
+bool someDrawExists(const QStringList& givers, const QStringList& pool, const QList<ResultPair>& results,
+                    const Exclusions& exclusions)
+{
+    if (givers.size() > pool.size())
+        return false;
+    std::vector<int> positions(pool.size());
+    std::iota(positions.begin(), positions.end(), 0);
+    do {
+        QSet<QPair<QString, QString>> pairs;
+        for (const ResultPair& pair : results)
+            pairs.insert({pair.giver, pair.recipient});
+        bool fine = true;
+        for (int i = 0; i < givers.size() && fine; ++i) {
+            const QString& giver = givers.at(i);
+            const QString& recipient = pool.at(positions[i]);
+            fine = giver != recipient && !exclusions.excludes(giver, recipient) && !pairs.contains({recipient, giver});
+            pairs.insert({giver, recipient});
+        }
+        if (fine)
+            return true;
+    } while (std::next_permutation(positions.begin(), positions.end()));
+    return false;
+}
+
+void TestExclusions::exactAgainstEveryDraw()
+{
+    // Small exchanges with names twice, results and random exclusions: the search must agree with trying every
+    // draw, and a draw it finds must keep every rule.
+    std::mt19937 generator(13);
+    int possible = 0;
+    int impossible = 0;
+    for (int round = 0; round < 400; ++round) {
+        const int size = std::uniform_int_distribution<int>(2, 6)(generator);
+        const QStringList names = randomNames(generator, size, 5);
+        QList<ResultPair> results;
+        for (int i = 0; i < std::uniform_int_distribution<int>(0, 2)(generator); ++i) {
+            const QStringList pair = randomNames(generator, 2, 5);
+            results.append({pair.at(0), pair.at(1)});
+        }
+        Exclusions exclusions;
+        for (int i = 0; i < std::uniform_int_distribution<int>(0, 4)(generator); ++i) {
+            const QStringList pair = randomNames(generator, 2, 5);
+            exclusions.addPair(pair.at(0), pair.at(1));
+        }
+        if (std::uniform_int_distribution<int>(0, 3)(generator) == 0)
+            exclusions.addHousehold(randomNames(generator, 3, 5));
+
+        const bool exists = someDrawExists(names, names, results, exclusions);
+        CompleteDraw search(names, names, results, exclusions);
+        std::mt19937 draws(round);
+        const CompleteDraw::Status status = search.solve([&draws] { return std::uint32_t(draws()); });
+        QCOMPARE(status == CompleteDraw::Status::Found, exists);
+        if (!exists) {
+            ++impossible;
+            QVERIFY(!describeObstacle(search.obstacle()).isEmpty());
+            continue;
+        }
+        ++possible;
+        QSet<QPair<QString, QString>> all;
+        for (const ResultPair& pair : results + search.newPairs())
+            all.insert({pair.giver, pair.recipient});
+        for (const ResultPair& pair : search.newPairs()) {
+            QVERIFY(pair.giver != pair.recipient);
+            QVERIFY(!exclusions.excludes(pair.giver, pair.recipient));
+            QVERIFY(!all.contains({pair.recipient, pair.giver}));
+        }
+        QStringList givers;
+        for (const ResultPair& pair : search.newPairs())
+            givers.append(pair.giver);
+        QCOMPARE(givers, names);
+        QStringList drawn;
+        for (const ResultPair& pair : search.newPairs())
+            drawn.append(pair.recipient);
+        std::sort(drawn.begin(), drawn.end());
+        QStringList sorted = names;
+        std::sort(sorted.begin(), sorted.end());
+        QCOMPARE(drawn, sorted);
+        QVERIFY(search.remainingPool().isEmpty());
+    }
+    QVERIFY(possible > 50 && impossible > 50);
+}
+
+void TestExclusions::cancelledSearchChangesNothing()
+{
+    Session session;
+    session.enterNames({"Ann", "Bob", "Cid", "Dee"});
+    const AutoPickOutcome outcome = session.autoPickAll([] { return 0u; }, 64, [] { return false; });
+    QVERIFY(!outcome.completed);
+    QVERIFY(outcome.cancelled);
+    QCOMPARE(session.givers().size(), 4);
+    QVERIFY(session.results().isEmpty());
 }
 
 void TestExclusions::resultsFileRoundTrip()
