@@ -7,6 +7,7 @@
 #include "forms/Form1.h"
 #include "forms/Form2.h"
 #include "forms/FrmExcl.h"
+#include "forms/LongTask.h"
 #include "output/Module2.h"
 #include "output/PairFile.h"
 #include "output/ResultsFormat.h"
@@ -18,6 +19,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -98,6 +100,7 @@ private slots:
     void autoPickAllExplainsAndChangesNothing();
     void exactAgainstEveryDraw();
     void cancelledSearchChangesNothing();
+    void longTaskShowsProgressAndCancels();
 
     void resultsFileRoundTrip();
     void pairFilesAreUntrustedText_data();
@@ -461,6 +464,23 @@ void TestExclusions::cancelledSearchChangesNothing()
     QVERIFY(outcome.cancelled);
     QCOMPARE(session.givers().size(), 4);
     QVERIFY(session.results().isEmpty());
+}
+
+void TestExclusions::longTaskShowsProgressAndCancels()
+{
+    Form2 window;
+    window.show();
+    LongTask task(&window, "Auto picking...");
+    const KeepGoing keepGoing = task.keepGoing();
+    QVERIFY(keepGoing());
+    QCOMPARE(window.findChild<QProgressDialog*>("LongTaskProgress"), nullptr);
+    QTest::qWait(600);
+    QVERIFY(keepGoing());
+    auto* progress = window.findChild<QProgressDialog*>("LongTaskProgress");
+    QVERIFY(progress != nullptr && progress->isVisible());
+    QCOMPARE(progress->labelText(), QString("Auto picking..."));
+    progress->cancel();
+    QVERIFY(!keepGoing());
 }
 
 void TestExclusions::resultsFileRoundTrip()

@@ -16,7 +16,10 @@ LongTask::LongTask(QWidget* owner, const QString& label) : m_owner(owner), m_lab
 
 LongTask::~LongTask()
 {
-    delete m_dialog.data();
+    if (!m_dialog.isNull()) {
+        delete m_dialog.data();
+        QApplication::restoreOverrideCursor();
+    }
 }
 
 KeepGoing LongTask::keepGoing()
@@ -39,6 +42,8 @@ bool LongTask::poll()
         dialog->setAutoReset(false);
         dialog->show();
         m_dialog = dialog;
+        // The command shows the hourglass; the Cancel button should not look unavailable.
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
         m_lastEvents = -EventsEveryMs;
     }
     if (now - m_lastEvents >= EventsEveryMs) {
