@@ -649,6 +649,20 @@ void TestExclusions::pickWarnsBeforeBreakingTheDraw()
     QCOMPARE(window.pickDeclined(), !drawn);
     QCOMPARE(window.session().results().size(), drawn ? 1 : 0);
     QCOMPARE(window.picked, drawn ? QString("Bob") : QString());
+
+    // Through the pick dialog: declining closes it quietly, going on plays the draw.
+    if (!drawn) {
+        desktop.queueRandom({0.0});
+        desktop.expect(PickWarning, Desktop::Answer::Cancel);
+        bool closed = false;
+        whenModal<Form1>([&closed](Form1* dialog) {
+            dialog->findChild<QPushButton*>("Command2")->click();
+            closed = !dialog->isVisible();
+        });
+        trigger(&window, "mnufilepick");
+        QVERIFY(closed);
+        QVERIFY(window.session().results().isEmpty());
+    }
     VERIFY_SCRIPT_DONE(desktop);
 }
 
