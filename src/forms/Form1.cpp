@@ -176,6 +176,11 @@ void Form1::Command2_Click()
     showFrame(1);
     FrameCount = 1;
     if (!m_owner->pick()) {
+        // The organiser chose not to make a pick that would leave the others without a complete draw.
+        if (m_owner->pickDeclined()) {
+            reject();
+            return;
+        }
         Desktop::current().message(
             this, {QStringLiteral("Alert"),
                    QStringLiteral("Nobody left in the hat can be drawn by %1. Return some results to the pools to "

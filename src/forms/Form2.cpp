@@ -6,6 +6,8 @@
 #include "Form3.h"
 #include "Form5.h"
 #include "FrmAbt.h"
+#include "FrmExcl.h"
+#include "LongTask.h"
 #include "PlainText.h"
 #include "PointerWatch.h"
 #include "StatusPanel.h"
@@ -249,6 +251,8 @@ void Form2::buildMenus()
                 {"mnuedsep1", "-", nullptr},
                 {"mnueditselback", "Return &selected result pair to pools", &Form2::mnueditselback_Click},
                 {"mnueditallback", "Return &all results to pools", &Form2::mnueditallback_Click},
+                {"mnuedsep2", "-", nullptr},
+                {"mnueditexcl", "E&xclusions...", &Form2::mnueditexcl_Click},
             });
     addMenu(barMenu("mnuhelp", "&Help"),
             {
@@ -411,16 +415,34 @@ bool Form2::threeNameRule()
 bool Form2::pick()
 {
     picked.clear();
-    const auto recipient = m_session.drawForSelectedGiver([] { return Desktop::current().random(); });
+    m_pickDeclined = false;
+    const auto recipient = m_session.chooseForSelectedGiver([] { return Desktop::current().random(); });
     if (!recipient)
         return false;
+    // With exclusions a single pick can leave the others with no complete draw; say so before it is made.
+    if (!m_session.exclusions().isEmpty() && !m_session.completeDrawExists(m_session.selectedGiver(), *recipient) &&
+        m_session.completeDrawExists()) {
+        QWidget* owner = QApplication::activeModalWidget() != nullptr ? QApplication::activeModalWidget() : this;
+        const auto answer = Desktop::current().message(
+            owner, {QStringLiteral("Please Confirm"),
+                    QStringLiteral("This pick would leave the others without a complete draw: somebody still to "
+                                   "pick could not be given a name. Pick anyway?"),
+                    Desktop::Icon::Question, Desktop::Buttons::OkCancel});
+        if (answer != Desktop::Answer::Ok) {
+            m_pickDeclined = true;
+            return false;
+        }
+    }
+    m_session.commitDraw(*recipient);
     picked = *recipient;
     return true;
 }
 
 AutoPickOutcome Form2::AutoPickAll()
 {
-    const AutoPickOutcome outcome = m_session.autoPickAll([] { return Desktop::current().random(); });
+    LongTask task(this, QStringLiteral("Auto picking..."));
+    const AutoPickOutcome outcome = m_session.autoPickAll([] { return Desktop::current().random(); },
+                                                          Session::DefaultAutoPickAttempts, task.keepGoing());
     if (outcome.completed && !m_session.results().isEmpty())
         picked = m_session.results().constLast().recipient;
     return outcome;
@@ -445,15 +467,45 @@ void Form2::mnufileauto_Click()
         outcome = AutoPickAll();
         m_giftPanel->setText(GiftIdeasText);
     }
-    if (!outcome.completed) {
+    if (!outcome.completed && !outcome.cancelled) {
+        const QString reason =
+            outcome.strandedAlone || outcome.obstacle.isEmpty()
+                ? QStringLiteral("nobody left in the hat can be drawn by %1.").arg(outcome.strandedGiver)
+                : outcome.obstacle;
+        const QString remedy = m_session.exclusions().isEmpty()
+                                   ? QStringLiteral("Return some results to the pools, then try again.")
+                                   : QStringLiteral("Return some results to the pools or remove some exclusions, then "
+                                                    "try again.");
         Desktop::current().message(
             this, {QStringLiteral("Alert"),
-                   QStringLiteral("No recipient could be found for every giver: nobody left in the hat can be drawn "
-                                  "by %1. Nothing has been picked. Return some results to the pools, then try "
-                                  "again.")
-                       .arg(outcome.strandedGiver),
+                   QStringLiteral("No recipient could be found for every giver: %1 Nothing has been picked. %2")
+                       .arg(reason, remedy),
                    Desktop::Icon::Exclamation, Desktop::Buttons::Ok});
     }
+}
+
+void Form2::mnueditexcl_Click()
+{
+    // The names in play: everyone in the pools or the results, each once, in the order first met.
+    QStringList names;
+    QSet<QString> seen;
+    const auto add = [&names, &seen](const QString& name) {
+        if (!seen.contains(name)) {
+            seen.insert(name);
+            names.append(name);
+        }
+    };
+    for (const QString& name : m_session.givers())
+        add(name);
+    for (const QString& name : m_session.recipients())
+        add(name);
+    for (const ResultPair& pair : m_session.results()) {
+        add(pair.giver);
+        add(pair.recipient);
+    }
+    FrmExcl dialog(this, m_session.exclusions(), names);
+    if (dialog.exec() == QDialog::Accepted)
+        m_session.setExclusions(dialog.exclusions());
 }
 
 void Form2::mnufileadd_Click()

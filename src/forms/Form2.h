@@ -39,6 +39,9 @@ public:
     // in the recipient pool may be drawn by this giver, leaves the session as it was, `picked` empty, and returns
     // false.
     bool pick();
+    // The last pick() drew nothing because the organiser declined the warning that it would leave the others
+    // without a complete draw.
+    bool pickDeclined() const { return m_pickDeclined; }
 
     // Draws for every giver left. Either every giver gets a recipient or nothing changes; the outcome says which,
     // and names the giver a failed run left without a recipient.
@@ -73,6 +76,7 @@ public slots:
     void mnueditrecipdel_Click();
     void mnueditselback_Click();
     void mnueditallback_Click();
+    void mnueditexcl_Click();
     void mnuhelptopics_Click();
     void mnuhelptut_Click();
     void mnuhelpideas_Click();
@@ -132,6 +136,7 @@ private:
     void keepLookingActive(bool tutorialActive);
 
     Session m_session;
+    bool m_pickDeclined = false;
 
     QGroupBox* Frame1;
     QGroupBox* Frame2;

@@ -303,46 +303,147 @@ void Session::setCandidates(QStringList candidates)
     replaceNames(m_candidateModel, m_candidates, std::move(candidates));
 }
 
-std::optional<QString> Session::drawForSelectedGiver(const RandomSource& random)
+void Session::setExclusions(const Exclusions& exclusions)
+{
+    if (exclusions == m_exclusions)
+        return;
+    m_exclusions = exclusions;
+    emit exclusionsChanged();
+}
+
+std::optional<QString> Session::chooseForSelectedGiver(const RandomSource& random)
 {
     const int giverIndex = selectedGiver();
     if (giverIndex < 0)
         return std::nullopt;
-    const QString giver = m_givers.at(giverIndex);
-    setCandidates(candidatesFor(giver, m_recipients, m_results));
+    setCandidates(candidatesFor(m_givers.at(giverIndex), m_recipients, m_results, &m_exclusions));
     if (m_candidates.isEmpty())
         return std::nullopt;
-    const QString recipient = m_candidates.at(drawIndex(random(), int(m_candidates.size())));
-    recordPair(giver, recipient);
+    return m_candidates.at(drawIndex(random(), int(m_candidates.size())));
+}
+
+void Session::commitDraw(const QString& recipient)
+{
+    const int giverIndex = selectedGiver();
+    if (giverIndex < 0)
+        return;
+    recordPair(m_givers.at(giverIndex), recipient);
     removeDrawnRecipient(recipient);
     removeSelectedGiver();
+}
+
+std::optional<QString> Session::drawForSelectedGiver(const RandomSource& random)
+{
+    const std::optional<QString> recipient = chooseForSelectedGiver(random);
+    if (recipient)
+        commitDraw(*recipient);
     return recipient;
 }
 
-AutoPickOutcome Session::autoPickAll(const RandomSource& random, int attempts)
+bool Session::completeDrawExists(int giverIndex, const QString& recipient) const
+{
+    if (giverIndex < 0)
+        return CompleteDraw(m_givers, m_recipients, m_results, m_exclusions).decide() == CompleteDraw::Status::Found;
+    QStringList givers = m_givers;
+    QStringList pool = m_recipients;
+    QList<ResultPair> results = m_results;
+    results.append({givers.at(giverIndex), recipient});
+    givers.removeAt(giverIndex);
+    pool.removeAt(pool.indexOf(recipient));
+    return CompleteDraw(givers, pool, results, m_exclusions).decide() == CompleteDraw::Status::Found;
+}
+
+namespace
+{
+
+// Random runs stand for the classic draw; a household of hundreds would make their exclusion lists long, and the
+// exact search handles it as a whole instead.
+bool randomRunsFit(const Exclusions& exclusions)
+{
+    for (const Exclusions::Entry& entry : exclusions.entries()) {
+        if (entry.household && entry.names.size() > 64)
+            return false;
+    }
+    return true;
+}
+
+void explain(AutoPickOutcome& outcome, const DrawObstacle& obstacle)
+{
+    outcome.completed = false;
+    outcome.obstacleGivers = obstacle.givers;
+    outcome.obstacle = describeObstacle(obstacle);
+    if (!obstacle.givers.isEmpty() && (outcome.strandedGiver.isEmpty() || obstacle.givers.size() == 1))
+        outcome.strandedGiver = obstacle.givers.first();
+    outcome.strandedAlone = obstacle.givers.size() == 1 && obstacle.allowed.isEmpty() &&
+                            obstacle.forcedGiver.isEmpty() && !obstacle.onlyBothWays;
+}
+
+} // namespace
+
+AutoPickOutcome Session::autoPickAll(const RandomSource& random, int attempts, const KeepGoing& keepGoing)
 {
     if (m_givers.isEmpty())
         return {};
     AutoPickOutcome outcome;
-    for (int attempt = 0; attempt < attempts; ++attempt) {
-        QStringList pool = m_recipients;
-        QList<ResultPair> newPairs;
-        if (!autoPickRun(m_givers, pool, m_results, random, newPairs, outcome.strandedGiver))
-            continue;
-
-        // Commit the whole run at once: the views hear of it once, not once per draw.
-        replaceNames(m_giverModel, m_givers, {});
-        replaceNames(m_recipientModel, m_recipients, std::move(pool));
-        const int first = int(m_results.size());
-        m_resultsModel->beginInsertRows({}, first, first + int(newPairs.size()) - 1);
-        if (m_results.isEmpty())
-            m_results = std::move(newPairs);
-        else
-            m_results.append(std::move(newPairs));
-        m_resultsModel->endInsertRows();
-        setCandidates({});
-        return {};
+    const auto cancelled = [&outcome] {
+        outcome.completed = false;
+        outcome.cancelled = true;
+        return outcome;
+    };
+    QList<ResultPair> newPairs;
+    QStringList pool;
+    bool drawn = false;
+    std::unique_ptr<CompleteDraw> exact;
+    const auto search = [&]() -> CompleteDraw& {
+        if (!exact)
+            exact = std::make_unique<CompleteDraw>(m_givers, m_recipients, m_results, m_exclusions);
+        return *exact;
+    };
+    if (randomRunsFit(m_exclusions)) {
+        AutoPickRuns runs(m_givers, m_recipients, m_results, &m_exclusions);
+        for (int attempt = 0; attempt < attempts && !drawn; ++attempt) {
+            if (keepGoing && !keepGoing())
+                return cancelled();
+            newPairs.clear();
+            if (runs.run(random, newPairs, outcome.strandedGiver, {.stopWhenBoundToFail = true})) {
+                pool = runs.remainingPool();
+                drawn = true;
+            } else if (attempt == 0) {
+                // Settle at once whether fresh runs can ever succeed.
+                const CompleteDraw::Status status = search().decide(keepGoing);
+                if (status == CompleteDraw::Status::Cancelled)
+                    return cancelled();
+                if (status == CompleteDraw::Status::Impossible) {
+                    explain(outcome, search().obstacle());
+                    return outcome;
+                }
+            }
+        }
     }
-    outcome.completed = false;
-    return outcome;
+    if (!drawn) {
+        switch (search().solve(random, keepGoing)) {
+        case CompleteDraw::Status::Cancelled:
+            return cancelled();
+        case CompleteDraw::Status::Impossible:
+            explain(outcome, search().obstacle());
+            return outcome;
+        case CompleteDraw::Status::Found:
+            newPairs = search().newPairs();
+            pool = search().remainingPool();
+            break;
+        }
+    }
+
+    // Commit the whole run at once: the views hear of it once, not once per draw.
+    replaceNames(m_giverModel, m_givers, {});
+    replaceNames(m_recipientModel, m_recipients, std::move(pool));
+    const int first = int(m_results.size());
+    m_resultsModel->beginInsertRows({}, first, first + int(newPairs.size()) - 1);
+    if (m_results.isEmpty())
+        m_results = std::move(newPairs);
+    else
+        m_results.append(std::move(newPairs));
+    m_resultsModel->endInsertRows();
+    setCandidates({});
+    return {};
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "CompleteDraw.h"
 #include "Draw.h"
+#include "Exclusions.h"
 #include "ResultPair.h"
 
 #include <QList>
@@ -38,6 +40,9 @@ public:
     const QStringList& givers() const { return m_givers; }
     const QStringList& recipients() const { return m_recipients; }
     const QList<ResultPair>& results() const { return m_results; }
+    // Who must never draw whom; empty unless the organiser set some.
+    const Exclusions& exclusions() const { return m_exclusions; }
+    void setExclusions(const Exclusions& exclusions);
     // Scratch list of the recipients the most recent single draw could pick from.
     const QStringList& candidates() const { return m_candidates; }
 
@@ -93,13 +98,26 @@ public:
     // One draw for the selected giver. Returns the drawn recipient, or nothing when the giver has no candidate, in
     // which case the pools and results are left exactly as they were.
     std::optional<QString> drawForSelectedGiver(const RandomSource& random);
+    // The first half of that draw: fills the candidate list and chooses the recipient, changing nothing else.
+    std::optional<QString> chooseForSelectedGiver(const RandomSource& random);
+    // The second half: records the selected giver's pair with `recipient` and takes both out of their pools.
+    void commitDraw(const QString& recipient);
+    // Whether every giver left can still be given a recipient under the whole rule; `giverIndex`/`recipient`, when
+    // given, ask the same for after that draw.
+    bool completeDrawExists(int giverIndex = -1, const QString& recipient = {}) const;
 
     // Draws for every giver, always the first one left, until the giver pool is empty. Either every giver gets a
     // recipient or nothing changes: a run that strands a giver is thrown away and tried again with fresh draws, up to
-    // `attempts` runs in all.
-    AutoPickOutcome autoPickAll(const RandomSource& random, int attempts = DefaultAutoPickAttempts);
+    // `attempts` runs in all. After the first dead end an exact search decides whether any complete draw exists:
+    // if none does, the outcome says why at once; if the runs all dead-end, the search draws one. `keepGoing` is
+    // asked now and then; when it returns false, nothing changes and the outcome says so.
+    AutoPickOutcome autoPickAll(const RandomSource& random, int attempts = DefaultAutoPickAttempts,
+                                const KeepGoing& keepGoing = {});
 
     static constexpr int DefaultAutoPickAttempts = 64;
+
+signals:
+    void exclusionsChanged();
 
 private:
     static void appendNames(NameListModel* model, QStringList& list, const QStringList& names);
@@ -126,6 +144,7 @@ private:
     QStringList m_recipients;
     QList<ResultPair> m_results;
     QStringList m_candidates;
+    Exclusions m_exclusions;
 
     NameListModel* m_giverModel;
     NameListModel* m_recipientModel;

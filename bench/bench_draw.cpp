@@ -1,0 +1,131 @@
+// Auto Pick All on pools that make random runs dead-end: the whole command, from the question to its message.
+
+#include "ScriptedDesktop.h"
+#include "forms/Form2.h"
+
+#include <QAction>
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+namespace
+{
+
+// Answers OK to every message box and remembers the last one, whatever its text.
+class AgreeingDesktop : public ScriptedDesktop
+{
+public:
+    Answer message(QWidget*, const Message& message) override
+    {
+        last = message;
+        return message.buttons == Buttons::YesNo ? Answer::Yes : Answer::Ok;
+    }
+    Message last;
+};
+
+// Runs Auto Pick All on `names` once per iteration; the command must end with an "Alert" and change nothing.
+void runFailingAutoPick(benchmark::State& state, const QStringList& names, const Exclusions& exclusions = {})
+{
+    AgreeingDesktop desktop;
+    Form2 window;
+    window.show();
+    window.session().enterNames(names);
+    window.session().setExclusions(exclusions);
+    QApplication::processEvents();
+    QAction* command = window.findChild<QAction*>(QStringLiteral("mnufileauto"));
+    for (auto _ : state) {
+        desktop.last = {};
+        command->trigger();
+        QApplication::processEvents();
+    }
+    if (desktop.last.caption != QStringLiteral("Alert") || !window.session().results().isEmpty())
+        state.SkipWithError("Auto Pick All did not end with its alert");
+    state.SetLabel(desktop.last.text.left(120).toStdString());
+}
+
+// Names A0 ... A16382 and as many copies of X: every X giver may only draw an A who has not drawn an X, so every
+// run is bound to strand an X.
+void BM_AutoPickAllManyCopies(benchmark::State& state)
+{
+    const int half = int(state.range(0)) / 2;
+    QStringList names;
+    names.reserve(2 * half);
+    for (int i = 0; i < half; ++i)
+        names.append(QStringLiteral("A%1").arg(i));
+    for (int i = 0; i < half; ++i)
+        names.append(QStringLiteral("X"));
+    runFailingAutoPick(state, names);
+}
+BENCHMARK(BM_AutoPickAllManyCopies)->Arg(32766)->Unit(benchmark::kMillisecond);
+
+QStringList participants(int count)
+{
+    QStringList names;
+    names.reserve(count);
+    for (int i = 0; i < count; ++i)
+        names.append(QStringLiteral("Participant %1").arg(i, 5, 10, QLatin1Char('0')));
+    return names;
+}
+
+// Households of 2 to 6 neighbours, each excluded within itself, and 5,000 pairs from last year between households.
+void BM_AutoPickAllExclusions(benchmark::State& state)
+{
+    const QStringList names = participants(int(state.range(0)));
+    std::mt19937 generator(2026);
+    Exclusions exclusions;
+    std::vector<int> householdOf(names.size());
+    for (int first = 0, household = 0; first < names.size(); ++household) {
+        const int size = std::min(std::uniform_int_distribution<int>(2, 6)(generator), int(names.size()) - first);
+        for (int i = first; i < first + size; ++i)
+            householdOf[i] = household;
+        if (size >= 2)
+            exclusions.addHousehold(names.mid(first, size));
+        first += size;
+    }
+    std::uniform_int_distribution<int> anyone(0, int(names.size()) - 1);
+    for (int added = 0; added < 5000;) {
+        const int giver = anyone(generator);
+        const int recipient = anyone(generator);
+        if (householdOf[giver] != householdOf[recipient] && exclusions.addPair(names[giver], names[recipient]))
+            ++added;
+    }
+
+    AgreeingDesktop desktop;
+    Form2 window;
+    window.show();
+    window.session().setExclusions(exclusions);
+    QAction* command = window.findChild<QAction*>(QStringLiteral("mnufileauto"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        window.session().emptyResults();
+        window.session().emptyPools();
+        window.session().enterNames(names);
+        QApplication::processEvents();
+        desktop.last = {};
+        state.ResumeTiming();
+
+        command->trigger();
+        QApplication::processEvents();
+    }
+    bool honoured = window.session().results().size() == names.size();
+    for (const ResultPair& pair : window.session().results())
+        honoured = honoured && !exclusions.excludes(pair.giver, pair.recipient);
+    if (!honoured || desktop.last.caption == QStringLiteral("Alert"))
+        state.SkipWithError(qPrintable("Auto Pick All did not complete within the exclusions: " + desktop.last.text));
+    window.ResultsSaved = true;
+}
+BENCHMARK(BM_AutoPickAllExclusions)->Arg(32767)->Unit(benchmark::kMillisecond);
+
+// One household larger than half the names: its members cannot all be served.
+void BM_AutoPickAllImpossible(benchmark::State& state)
+{
+    const QStringList names = participants(int(state.range(0)));
+    Exclusions exclusions;
+    exclusions.addHousehold(names.mid(0, int(names.size()) / 2 + 1));
+    runFailingAutoPick(state, names, exclusions);
+}
+BENCHMARK(BM_AutoPickAllImpossible)->Arg(32767)->Unit(benchmark::kMillisecond);
+
+} // namespace

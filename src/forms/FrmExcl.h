@@ -1,0 +1,61 @@
+#pragma once
+
+#include "session/Exclusions.h"
+
+#include <QDialog>
+#include <QSet>
+
+#include <optional>
+
+class Form2;
+class QComboBox;
+class QListWidget;
+class QPushButton;
+
+// The exclusions dialog: who must never draw whom. Lists the pairs and households, adds a pair from two
+// drop-downs or a household from several names, removes entries, and reads and writes "Giver > Recipient" lists.
+// Works on a copy; OK hands it back to the session.
+class FrmExcl : public QDialog
+{
+    Q_OBJECT
+public:
+    FrmExcl(Form2* owner, const Exclusions& exclusions, const QStringList& namesInPlay);
+
+    const Exclusions& exclusions() const { return m_exclusions; }
+
+public slots:
+    void Command1_Click(); // Add pair
+    void Command2_Click(); // Add household
+    void Command3_Click(); // Remove
+    void Command4_Click(); // Add pairs from a results file...
+    void Command5_Click(); // Save...
+    void Command6_Click(); // Load...
+
+private:
+    void refresh();
+    void updateButtons();
+    void addPairs(const QList<ResultPair>& pairs);
+    QString lastUsedFolder() const;
+    void rememberFolder(const QString& path);
+    void alert(const QString& text);
+    // Asks for a file with the Open dialog and reads it whole; nothing when cancelled or unreadable (said so).
+    std::optional<QByteArray> readChosenFile(const QString& title);
+
+    Form2* m_owner;
+    Exclusions m_exclusions;
+    QSet<QString> m_inPlay;
+    QString m_chosenPath;
+
+    QListWidget* List1;
+    QComboBox* Combo1;
+    QComboBox* Combo2;
+    QPushButton* Command1;
+    QListWidget* List2;
+    QPushButton* Command2;
+    QPushButton* Command3;
+    QPushButton* Command4;
+    QPushButton* Command5;
+    QPushButton* Command6;
+    QPushButton* Command7;
+    QPushButton* Command8;
+};

@@ -1,0 +1,109 @@
+#include "Exclusions.h"
+
+bool Exclusions::addPair(const QString& giver, const QString& recipient)
+{
+    if (giver == recipient || m_pairs.value(giver).contains(recipient))
+        return false;
+    m_entries.append({{giver, recipient}, false});
+    m_pairs[giver].insert(recipient);
+    return true;
+}
+
+bool Exclusions::addHousehold(const QStringList& names)
+{
+    QStringList members;
+    QSet<QString> seen;
+    for (const QString& name : names) {
+        if (!seen.contains(name)) {
+            seen.insert(name);
+            members.append(name);
+        }
+    }
+    if (members.size() < 2)
+        return false;
+    m_entries.append({members, true});
+    for (const QString& name : members)
+        m_householdsOf[name].append(int(m_entries.size()) - 1);
+    return true;
+}
+
+void Exclusions::removeAt(int index)
+{
+    if (index < 0 || index >= m_entries.size())
+        return;
+    m_entries.removeAt(index);
+    reindex();
+}
+
+void Exclusions::reindex()
+{
+    m_pairs.clear();
+    m_householdsOf.clear();
+    for (int i = 0; i < m_entries.size(); ++i) {
+        const Entry& entry = m_entries.at(i);
+        if (entry.household) {
+            for (const QString& name : entry.names)
+                m_householdsOf[name].append(i);
+        } else {
+            m_pairs[entry.names.at(0)].insert(entry.names.at(1));
+        }
+    }
+}
+
+bool Exclusions::excludes(const QString& giver, const QString& recipient) const
+{
+    if (giver == recipient)
+        return false;
+    if (const auto it = m_pairs.constFind(giver); it != m_pairs.constEnd() && it->contains(recipient))
+        return true;
+    const auto households = m_householdsOf.constFind(giver);
+    if (households == m_householdsOf.constEnd())
+        return false;
+    const auto others = m_householdsOf.constFind(recipient);
+    if (others == m_householdsOf.constEnd())
+        return false;
+    for (int index : *households) {
+        if (others->contains(index))
+            return true;
+    }
+    return false;
+}
+
+QList<ResultPair> Exclusions::pairs() const
+{
+    QList<ResultPair> list;
+    QSet<QPair<QString, QString>> seen;
+    const auto add = [&](const QString& giver, const QString& recipient) {
+        if (!seen.contains({giver, recipient})) {
+            seen.insert({giver, recipient});
+            list.append({giver, recipient});
+        }
+    };
+    for (const Entry& entry : m_entries) {
+        if (!entry.household) {
+            add(entry.names.at(0), entry.names.at(1));
+            continue;
+        }
+        for (const QString& giver : entry.names) {
+            for (const QString& recipient : entry.names) {
+                if (giver != recipient)
+                    add(giver, recipient);
+            }
+        }
+    }
+    return list;
+}
+
+QString Exclusions::describe(const Entry& entry)
+{
+    if (!entry.household)
+        return entry.names.at(0) + QStringLiteral(" > ") + entry.names.at(1);
+    return joinNames(entry.names) + QStringLiteral(" (household)");
+}
+
+QString joinNames(const QStringList& names)
+{
+    if (names.size() <= 1)
+        return names.value(0);
+    return names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + names.constLast();
+}
