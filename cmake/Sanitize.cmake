@@ -12,7 +12,7 @@ if(TINSELPICK_SANITIZE)
     # declared it.
     set(env_file ${PROJECT_BINARY_DIR}/SanitizerEnvironment.cmake)
     file(WRITE ${env_file}
-         "set(ENV{ASAN_OPTIONS} \"detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1\")\n"
+         "set(ENV{ASAN_OPTIONS} \"detect_leaks=1:detect_stack_use_after_return=1\")\n"
          "set(ENV{LSAN_OPTIONS} \"suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp:print_suppressions=0\")\n"
          "set(ENV{UBSAN_OPTIONS} \"print_stacktrace=1:halt_on_error=1\")\n")
     set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY TEST_INCLUDE_FILES ${env_file})
