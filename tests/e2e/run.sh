@@ -3,13 +3,21 @@
 # exchange on a virtual display with a window manager, reading the windows through the accessibility bus.
 #
 #     tests/e2e/run.sh [build folder]        (default: build)
+#
+# With TINSELPICK_E2E_EXECUTABLE set, it drives that program instead (for example /usr/bin/tinselpick from the
+# Debian package) and installs nothing.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build}
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-cmake --install "$build" --prefix "$scratch/prefix" > /dev/null
+if [ -n "${TINSELPICK_E2E_EXECUTABLE:-}" ]; then
+    executable=$TINSELPICK_E2E_EXECUTABLE
+else
+    cmake --install "$build" --prefix "$scratch/prefix" > /dev/null
+    executable=$scratch/prefix/bin/tinselpick
+fi
 # Until the results file is written, the check stops short of saving.
 : "${TINSELPICK_E2E_SAVE:=0}"
 export TINSELPICK_E2E_SAVE
@@ -25,4 +33,4 @@ unset QT_QPA_PLATFORMTHEME
 exec dbus-run-session -- xvfb-run -a -s '-screen 0 1280x1024x24' bash -c '
     openbox > /dev/null 2>&1 &
     for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
-    /usr/bin/python3 tests/e2e/exchange.py "$1" "$2"' e2e "$scratch/prefix/bin/tinselpick" "$scratch/files"
+    /usr/bin/python3 tests/e2e/exchange.py "$1" "$2"' e2e "$executable" "$scratch/files"
