@@ -68,6 +68,7 @@ Form2::Form2(QWidget* parent)
     buildWindow();
     buildMenus();
     wireCommands();
+    wireListEvents();
     updateCommands();
     setFixedSize(sizeHint());
 }
@@ -459,20 +460,9 @@ void Form2::mnufileexit_Click()
 // Commands whose windows and files are still to come: present in the menus, doing nothing yet.
 void Form2::mnufilesave_Click() {}
 void Form2::mnufileprint_Click() {}
-void Form2::mnueditclearpools_Click() {}
-void Form2::mnueditgivered_Click() {}
-void Form2::mnueditreciped_Click() {}
-void Form2::mnueditgiverdel_Click() {}
-void Form2::mnueditrecipdel_Click() {}
-void Form2::mnueditselback_Click() {}
-void Form2::mnueditallback_Click() {}
 void Form2::mnuhelptopics_Click() {}
 void Form2::mnuhelptut_Click() {}
 void Form2::mnuhelpideas_Click() {}
 void Form2::mnuhelptell_Click() {}
 void Form2::mnuhelpfb_Click() {}
 void Form2::mnuhelpabout_Click() {}
-void Form2::mnupoolsed_Click() {}
-void Form2::mnupoolsdel_Click() {}
-void Form2::mnurespopret_Click() {}
-void Form2::mnurespopretall_Click() {}

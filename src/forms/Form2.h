@@ -102,6 +102,15 @@ private:
 
     QAction* action(const char* name) const;
 
+    // Mouse and keyboard routes to the pool and results commands.
+    void wireListEvents();
+    void Combo1_MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, const QPoint& position);
+    void List2_MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, const QPoint& position);
+    void ListView1_MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, const QPoint& position);
+    void ListView1_ItemClick(int Item, const QPoint& position);
+    // Opens the pools' pop-up menu for `pool` ("giver" or "recip") when that pool has a selected name.
+    void showPoolsMenu(const QString& pool, const QPoint& position);
+
     Session m_session;
 
     QGroupBox* Frame1;

@@ -203,6 +203,101 @@ void Session::emptyResults()
     m_resultsModel->endResetModel();
 }
 
+void Session::returnAllPairs()
+{
+    if (m_results.isEmpty())
+        return;
+    QStringList givers;
+    QStringList recipients;
+    givers.reserve(m_results.size());
+    recipients.reserve(m_results.size());
+    for (const ResultPair& pair : std::as_const(m_results)) {
+        givers.append(pair.giver);
+        recipients.append(pair.recipient);
+    }
+    appendNames(m_giverModel, m_givers, givers);
+    appendNames(m_recipientModel, m_recipients, recipients);
+    emptyResults();
+}
+
+Session::PoolRoles Session::rolesOf(Pool pool)
+{
+    if (pool == Pool::Giver)
+        return {m_givers, m_giverModel, m_recipients, m_recipientModel, 1};
+    return {m_recipients, m_recipientModel, m_givers, m_giverModel, 0};
+}
+
+int Session::findPairIn(int column, const QString& name) const
+{
+    return column == 0 ? findPairByGiver(name) : findPairByRecipient(name);
+}
+
+void Session::removeNameAt(NameListModel* model, QStringList& list, int index)
+{
+    model->beginRemoveRows({}, index, index);
+    list.removeAt(index);
+    model->endRemoveRows();
+}
+
+void Session::removeResultAt(int index)
+{
+    m_resultsModel->beginRemoveRows({}, index, index);
+    m_results.removeAt(index);
+    m_resultsModel->endRemoveRows();
+}
+
+bool Session::renameInPool(Pool pool, int index, const std::function<QString(const QString& oldName)>& askNewName)
+{
+    const PoolRoles roles = rolesOf(pool);
+    if (index < 0 || index >= roles.own.size())
+        return false;
+    const QString oldName = roles.own.at(index);
+    const int pair = findPairIn(roles.column, oldName);
+    const int other = int(roles.other.indexOf(oldName));
+
+    const QString newName = askNewName(oldName);
+    if (newName.isEmpty())
+        return false;
+
+    const auto store = [&newName](NameListModel* model, QStringList& list, int row) {
+        list[row] = newName;
+        const QModelIndex changed = model->index(row, 0);
+        emit model->dataChanged(changed, changed);
+    };
+    store(roles.ownModel, roles.own, index);
+    if (other >= 0)
+        store(roles.otherModel, roles.other, other);
+    if (pair >= 0) {
+        ResultPair& entry = m_results[pair];
+        (roles.column == 0 ? entry.giver : entry.recipient) = newName;
+        const QModelIndex changed = m_resultsModel->index(pair, roles.column);
+        emit m_resultsModel->dataChanged(changed, changed);
+    }
+    return true;
+}
+
+void Session::deleteFromPool(Pool pool, int index, const std::function<void(const ResultPair& pair)>& partnerReturns)
+{
+    const PoolRoles roles = rolesOf(pool);
+    if (index < 0 || index >= roles.own.size())
+        return;
+    const QString name = roles.own.at(index);
+    const int pair = findPairIn(roles.column, name);
+    const int other = int(roles.other.indexOf(name));
+
+    removeNameAt(roles.ownModel, roles.own, index);
+    if (other >= 0)
+        removeNameAt(roles.otherModel, roles.other, other);
+    if (pair < 0)
+        return;
+
+    const ResultPair found = m_results.at(pair);
+    if (partnerReturns)
+        partnerReturns(found);
+    appendNames(roles.ownModel, roles.own, {roles.column == 0 ? found.recipient : found.giver});
+    removeResultAt(pair);
+}
+
 void Session::setCandidates(QStringList candidates)
 {
     replaceNames(m_candidateModel, m_candidates, std::move(candidates));

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class NameListModel;
@@ -28,6 +29,8 @@ class Session : public QObject
 public:
     // Pool positions and counts are 16-bit in the exchange's file formats and dialogs.
     static constexpr int MaxNames = 32767;
+
+    enum class Pool { Giver, Recipient };
 
     explicit Session(QObject* parent = nullptr);
     ~Session() override;
@@ -70,6 +73,22 @@ public:
     int findPairByGiver(const QString& name) const;
     int findPairByRecipient(const QString& name) const;
     void emptyResults();
+    // Puts every pair back at the end of the pools, in results order, and empties the results; each view hears of
+    // it once.
+    void returnAllPairs();
+
+    // Edits and deletes carry a name into the other pool and the results. A name still in the giver pool has not
+    // drawn yet, so in the results it can only stand as somebody's recipient; a name still in the recipient pool
+    // can only stand as a giver. Only the first equal name of the other pool and the first such pair are touched.
+
+    // Renames the name at `index` of `pool`. The other pool and the results are searched for the old name before
+    // `askNewName` is called with it; an empty answer changes nothing. The new name is stored exactly as given.
+    // Returns whether it was stored. `askNewName` must not change the session.
+    bool renameInPool(Pool pool, int index, const std::function<QString(const QString& oldName)>& askNewName);
+    // Removes the name at `index` of `pool` and the first equal name of the other pool. When a pair holds the name,
+    // `partnerReturns` is called with it after the pools have lost the name; then the pair's other name goes back to
+    // the end of `pool` and the pair leaves the results. `partnerReturns` must not change the session.
+    void deleteFromPool(Pool pool, int index, const std::function<void(const ResultPair& pair)>& partnerReturns);
 
     // One draw for the selected giver. Returns the drawn recipient, or nothing when the giver has no candidate, in
     // which case the pools and results are left exactly as they were.
@@ -88,6 +107,19 @@ private:
     void appendToPools(const QStringList& names);
     void removeGiverAt(int index);
     void removeRecipientAt(int index);
+    static void removeNameAt(NameListModel* model, QStringList& list, int index);
+    void removeResultAt(int index);
+    // The lists a pool command works on, seen from `pool`.
+    struct PoolRoles {
+        QStringList& own;
+        NameListModel* ownModel;
+        QStringList& other;
+        NameListModel* otherModel;
+        // The results column where a name of this pool can stand: 0 giver, 1 recipient.
+        int column;
+    };
+    PoolRoles rolesOf(Pool pool);
+    int findPairIn(int column, const QString& name) const;
     void setCandidates(QStringList candidates);
 
     QStringList m_givers;
