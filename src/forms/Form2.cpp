@@ -5,7 +5,11 @@
 #include "StatusPanel.h"
 #include "Twips.h"
 #include "assets/Assets.h"
+#include "output/Module2.h"
+#include "output/ResultsFormat.h"
+#include "output/TextFiles.h"
 #include "platform/Desktop.h"
+#include "platform/ProgramFolder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -321,12 +325,17 @@ void Form2::Form_Load()
 
 // The per-user settings, the window's own message handling, the tutorial and the start-up screen join the load
 // and unload sequences here as they are built; until then these steps have nothing to do.
-void Form2::configureSettings() {}
 void Form2::hookMainWindow() {}
 void Form2::loadTutorial() {}
 void Form2::showStartupScreen() {}
 void Form2::unloadTutorial() {}
 void Form2::unhookMainWindow() {}
+
+void Form2::configureSettings()
+{
+    Settings.Company(QStringLiteral("Quillmere"));
+    Settings.AppName(QStringLiteral("Tinselpick"));
+}
 
 void Form2::unloadOtherWindows()
 {
@@ -457,8 +466,36 @@ void Form2::mnufileexit_Click()
     close();
 }
 
+void Form2::mnufilesave_Click()
+{
+    if (!m_session.givers().isEmpty()) {
+        const auto answer = Desktop::current().message(
+            this, {QStringLiteral("Confirm"),
+                   QStringLiteral("All names have not been picked yet. Are you sure you want to save the results to a "
+                                  "file?"),
+                   Desktop::Icon::Question, Desktop::Buttons::OkCancel});
+        if (answer != Desktop::Answer::Ok)
+            return;
+    }
+    const QList<ResultPair> results = m_session.results();
+    const QString path = ShowSaveDialog(
+        this, QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*"), QStringLiteral("Select file name..."),
+        Settings.GetSetting(QStringLiteral("Options"), QStringLiteral("Last Used Folder"), programFolder()));
+    if (path.isEmpty())
+        return;
+    Settings.SaveSetting(QStringLiteral("Options"), QStringLiteral("Last Used Folder"), path);
+
+    QString reason;
+    if (!saveWholeFile(path, writeResults(results), &reason)) {
+        showSaveError(this, path, reason);
+        return;
+    }
+    Desktop::current().message(this, {QString(), QStringLiteral("File saved successfully."), Desktop::Icon::Information,
+                                      Desktop::Buttons::Ok});
+    ResultsSaved = true;
+}
+
 // Commands whose windows and files are still to come: present in the menus, doing nothing yet.
-void Form2::mnufilesave_Click() {}
 void Form2::mnufileprint_Click() {}
 void Form2::mnuhelptopics_Click() {}
 void Form2::mnuhelptut_Click() {}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "session/Session.h"
+#include "settings/CRegSettings.h"
 
 #include <QMainWindow>
 
@@ -48,6 +49,9 @@ public:
     QString ActivePool;
     // The last mouse press on the results list was made with the right button.
     bool ResultsRightButton = false;
+
+    // The main window's own settings; configured first thing in Form_Load.
+    CRegSettings Settings;
 
     // The highlight rectangles, numbered 1 to 5 as the tutorial refers to them.
     QFrame* Shape1(int index) const { return m_shapes.at(index - 1); }

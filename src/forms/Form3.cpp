@@ -2,9 +2,14 @@
 
 #include "Form2.h"
 #include "Twips.h"
+#include "output/Module2.h"
+#include "output/NameListFormat.h"
+#include "output/TextFiles.h"
 #include "platform/Desktop.h"
+#include "platform/ProgramFolder.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -122,6 +127,8 @@ void Form3::appendNames(const QStringList& names)
 
 void Form3::Form_Load()
 {
+    Settings.Company(QStringLiteral("Quillmere"));
+    Settings.AppName(QStringLiteral("Tinselpick"));
     Check1->setEnabled(!m_owner->session().givers().isEmpty());
 }
 
@@ -261,6 +268,73 @@ void Form3::Command2_Click()
     reject();
 }
 
-// Importing and saving name list files come with the file support.
-void Form3::Command6_Click() {}
-void Form3::Command7_Click() {}
+namespace
+{
+
+const QString NameListFilter = QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*");
+// Far more than any list of 32,767 names needs; a larger file is not a name list, and is not read into memory.
+constexpr qint64 MaxNameListBytes = 64 * 1024 * 1024;
+
+} // namespace
+
+void Form3::Command6_Click()
+{
+    if (m_names->rowCount() > 0) {
+        const auto answer = Desktop::current().message(
+            this, {QStringLiteral("Please Confirm"),
+                   QStringLiteral("This will overwrite any names you currently have in the list."),
+                   Desktop::Icon::Exclamation, Desktop::Buttons::OkCancel});
+        if (answer != Desktop::Answer::Ok)
+            return;
+    }
+    const QString path = ShowOpenDialog(
+        this, NameListFilter, QStringLiteral("Select file to import..."),
+        Settings.GetSetting(QStringLiteral("Options"), QStringLiteral("Last Used Folder"), programFolder()));
+    if (path.isEmpty())
+        return;
+    Settings.SaveSetting(QStringLiteral("Options"), QStringLiteral("Last Used Folder"), path);
+
+    // The whole file is read and checked before the list changes, so a file that cannot be read changes nothing.
+    QString reason;
+    const std::optional<QByteArray> bytes = readWholeFile(path, MaxNameListBytes, &reason);
+    if (!bytes) {
+        showReadError(this, path, reason, QStringLiteral("The list of names has not been changed."));
+        return;
+    }
+    const NameListReading reading = readNameList(*bytes, Session::MaxNames);
+    m_names->setStringList(reading.names);
+    for (const QString& duplicate : reading.duplicates) {
+        Desktop::current().message(
+            this, {QStringLiteral("Duplicate Entry"),
+                   QLatin1Char('"') + duplicate + QStringLiteral("\" is already in the list. Skipping."),
+                   Desktop::Icon::Exclamation, Desktop::Buttons::Ok});
+    }
+    if (reading.leftOut > 0) {
+        alert(reading.leftOut == 1
+                  ? QStringLiteral("The list can hold at most %1 names: 1 more name in the file was left out.")
+                        .arg(Session::MaxNames)
+                  : QStringLiteral("The list can hold at most %1 names: %2 more names in the file were left out.")
+                        .arg(Session::MaxNames)
+                        .arg(reading.leftOut));
+    }
+}
+
+void Form3::Command7_Click()
+{
+    const QString path = ShowSaveDialog(
+        this, NameListFilter, QStringLiteral("Select file name..."),
+        Settings.GetSetting(QStringLiteral("Options"), QStringLiteral("Last Used Folder"), programFolder()));
+    if (path.isEmpty())
+        return;
+    Settings.SaveSetting(QStringLiteral("Options"), QStringLiteral("Last Used Folder"), path);
+
+    QString reason;
+    if (!saveWholeFile(path, writeNameList(m_names->stringList()), &reason)) {
+        showSaveError(this, path, reason);
+        return;
+    }
+    Desktop::current().message(this, {QStringLiteral("File Saved"),
+                                      QStringLiteral("Name list was successfully saved to\r\n\r\n\"") +
+                                          QDir::toNativeSeparators(path) + QLatin1Char('"'),
+                                      Desktop::Icon::Information, Desktop::Buttons::Ok});
+}

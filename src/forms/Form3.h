@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/CRegSettings.h"
+
 #include <QDialog>
 
 class Form2;
@@ -42,6 +44,8 @@ private:
     void selectIndex(int index);
     void alert(const QString& text);
 
+    // The dialog's own settings, for the folder its file commands open in.
+    CRegSettings Settings;
     Form2* m_owner;
     QStringListModel* m_names;
     QLabel* Label1;

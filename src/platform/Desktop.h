@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -25,6 +26,17 @@ public:
         friend bool operator==(const Message&, const Message&) = default;
     };
 
+    // What an Open or Save As dialog shows when it opens.
+    struct FileDialog {
+        QString title;
+        // Qt name filters such as "Text Files (*.txt)"; the first is selected when the dialog opens.
+        QStringList filters;
+        // The folder the dialog opens in; the file name box starts empty.
+        QString folder;
+
+        friend bool operator==(const FileDialog&, const FileDialog&) = default;
+    };
+
     virtual ~Desktop() = default;
 
     // Shows a modal message box owned by `owner` and returns the button the user chose. Closing the box counts as
@@ -35,6 +47,13 @@ public:
     // cancels, the same as OK on an empty field, because callers treat both alike.
     virtual QString inputBox(QWidget* owner, const QString& prompt, const QString& caption,
                              const QString& defaultText) = 0;
+
+    // Shows a modal Open dialog that accepts only an existing file. Returns the file's full path, or an empty text
+    // when the user cancels.
+    virtual QString openFileName(QWidget* owner, const FileDialog& dialog) = 0;
+    // Shows a modal Save As dialog that asks before replacing a file and before creating one, and adds no
+    // extension. Returns the full path to save under, or an empty text when the user cancels.
+    virtual QString saveFileName(QWidget* owner, const FileDialog& dialog) = 0;
 
     // A uniform random 32-bit value: r = value / 2^32. Every call is an independent draw.
     virtual std::uint32_t random() = 0;

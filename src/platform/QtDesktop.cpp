@@ -1,6 +1,9 @@
 #include "QtDesktop.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -24,6 +27,15 @@ QMessageBox::Icon toQt(Desktop::Icon icon)
         break;
     }
     return QMessageBox::NoIcon;
+}
+
+void prepare(QFileDialog& dialog, const Desktop::FileDialog& request)
+{
+    dialog.setWindowTitle(request.title);
+    dialog.setDirectory(request.folder);
+    dialog.setNameFilters(request.filters);
+    if (!request.filters.isEmpty())
+        dialog.selectNameFilter(request.filters.constFirst());
 }
 
 } // namespace
@@ -79,6 +91,40 @@ QString QtDesktop::inputBox(QWidget* owner, const QString& prompt, const QString
     bool accepted = false;
     const QString text = QInputDialog::getText(owner, caption, prompt, QLineEdit::Normal, defaultText, &accepted);
     return accepted ? text : QString();
+}
+
+QString QtDesktop::openFileName(QWidget* owner, const FileDialog& request)
+{
+    QFileDialog dialog(owner);
+    prepare(dialog, request);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+QString QtDesktop::saveFileName(QWidget* owner, const FileDialog& request)
+{
+    QFileDialog dialog(owner);
+    prepare(dialog, request);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // The dialog itself asks before replacing a file; before creating one we ask, and "No" returns to the dialog.
+    while (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+        const QString path = dialog.selectedFiles().constFirst();
+        if (QFileInfo::exists(path))
+            return path;
+        QMessageBox create(QMessageBox::Question, request.title,
+                           QDir::toNativeSeparators(path) +
+                               QStringLiteral("\nThis file does not exist.\nCreate the file?"),
+                           QMessageBox::Yes | QMessageBox::No, &dialog);
+        create.setTextFormat(Qt::PlainText);
+        create.setDefaultButton(QMessageBox::Yes);
+        if (create.exec() == QMessageBox::Yes)
+            return path;
+    }
+    return {};
 }
 
 std::uint32_t QtDesktop::random()

@@ -14,6 +14,8 @@ public:
     Answer message(QWidget* owner, const Message& message) override;
     QString inputBox(QWidget* owner, const QString& prompt, const QString& caption,
                      const QString& defaultText) override;
+    QString openFileName(QWidget* owner, const FileDialog& dialog) override;
+    QString saveFileName(QWidget* owner, const FileDialog& dialog) override;
     std::uint32_t random() override;
 
 private:

@@ -7,6 +7,12 @@
 namespace
 {
 
+QString describe(const Desktop::FileDialog& dialog)
+{
+    return QStringLiteral("\"%1\" filters \"%2\" in \"%3\"")
+        .arg(dialog.title, dialog.filters.join(";;"), dialog.folder);
+}
+
 QString describe(const Desktop::Message& message)
 {
     return QStringLiteral("[%1] \"%2\" (icon %3, buttons %4)")
@@ -56,6 +62,24 @@ void ScriptedDesktop::expectInput(const QString& prompt, const QString& caption,
     m_script.push_back(step);
 }
 
+void ScriptedDesktop::expectOpenFile(const FileDialog& dialog, const QString& reply)
+{
+    Step step;
+    step.file = FileStep::Open;
+    step.fileDialog = dialog;
+    step.reply = reply;
+    m_script.push_back(step);
+}
+
+void ScriptedDesktop::expectSaveFile(const FileDialog& dialog, const QString& reply)
+{
+    Step step;
+    step.file = FileStep::Save;
+    step.fileDialog = dialog;
+    step.reply = reply;
+    m_script.push_back(step);
+}
+
 void ScriptedDesktop::queueRandom(std::initializer_list<double> values)
 {
     for (double value : values)
@@ -70,16 +94,23 @@ std::uint32_t ScriptedDesktop::fromDouble(double r)
 QStringList ScriptedDesktop::pending() const
 {
     QStringList list;
-    for (const Step& step : m_script)
-        list.append(step.isInput ? QStringLiteral("input box [%1] \"%2\"").arg(step.message.caption, step.prompt)
-                                 : describe(step.message));
+    for (const Step& step : m_script) {
+        if (step.file != FileStep::None)
+            list.append(
+                (step.file == FileStep::Open ? QStringLiteral("open dialog ") : QStringLiteral("save dialog ")) +
+                describe(step.fileDialog));
+        else
+            list.append(step.isInput ? QStringLiteral("input box [%1] \"%2\"").arg(step.message.caption, step.prompt)
+                                     : describe(step.message));
+    }
     return list;
 }
 
 Desktop::Answer ScriptedDesktop::message(QWidget*, const Message& message)
 {
     m_shown.append(message);
-    if (m_script.empty() || m_script.front().isInput || !(m_script.front().message == message)) {
+    if (m_script.empty() || m_script.front().isInput || m_script.front().file != FileStep::None ||
+        !(m_script.front().message == message)) {
         const QString expected = m_script.empty() ? QStringLiteral("nothing") : pending().constFirst();
         QTest::qFail(
             qPrintable(QStringLiteral("unexpected message box %1; expected %2").arg(describe(message), expected)),
@@ -99,6 +130,31 @@ QString ScriptedDesktop::inputBox(QWidget*, const QString& prompt, const QString
             qPrintable(
                 QStringLiteral("unexpected input box [%1] \"%2\" default \"%3\"").arg(caption, prompt, defaultText)),
             __FILE__, __LINE__);
+        return {};
+    }
+    const QString reply = m_script.front().reply;
+    m_script.pop_front();
+    return reply;
+}
+
+QString ScriptedDesktop::openFileName(QWidget*, const FileDialog& dialog)
+{
+    return fileName(FileStep::Open, dialog);
+}
+
+QString ScriptedDesktop::saveFileName(QWidget*, const FileDialog& dialog)
+{
+    return fileName(FileStep::Save, dialog);
+}
+
+QString ScriptedDesktop::fileName(FileStep kind, const FileDialog& dialog)
+{
+    if (m_script.empty() || m_script.front().file != kind || !(m_script.front().fileDialog == dialog)) {
+        const QString expected = m_script.empty() ? QStringLiteral("nothing") : pending().constFirst();
+        QTest::qFail(qPrintable(QStringLiteral("unexpected %1 dialog %2; expected %3")
+                                    .arg(kind == FileStep::Open ? QStringLiteral("open") : QStringLiteral("save"),
+                                         describe(dialog), expected)),
+                     __FILE__, __LINE__);
         return {};
     }
     const QString reply = m_script.front().reply;

@@ -20,6 +20,9 @@ public:
 
     void expect(const Message& message, Answer answer);
     void expectInput(const QString& prompt, const QString& caption, const QString& defaultText, const QString& reply);
+    // An Open or Save As dialog showing exactly `dialog`, answered with `reply` (a path, or empty for Cancel).
+    void expectOpenFile(const FileDialog& dialog, const QString& reply);
+    void expectSaveFile(const FileDialog& dialog, const QString& reply);
     // Queues r values (0 <= r < 1) for the next draws.
     void queueRandom(std::initializer_list<double> values);
 
@@ -31,19 +34,26 @@ public:
     Answer message(QWidget* owner, const Message& message) override;
     QString inputBox(QWidget* owner, const QString& prompt, const QString& caption,
                      const QString& defaultText) override;
+    QString openFileName(QWidget* owner, const FileDialog& dialog) override;
+    QString saveFileName(QWidget* owner, const FileDialog& dialog) override;
     std::uint32_t random() override;
 
     static std::uint32_t fromDouble(double r);
 
 private:
+    enum class FileStep { None, Open, Save };
     struct Step {
         bool isInput = false;
+        FileStep file = FileStep::None;
+        FileDialog fileDialog;
         Message message;
         Answer answer = Answer::Ok;
         QString prompt;
         QString defaultText;
         QString reply;
     };
+
+    QString fileName(FileStep kind, const FileDialog& dialog);
 
     Desktop* m_previous;
     std::deque<Step> m_script;

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+// How the program's text files meet the disk. Uses QtCore only.
+
+// The bytes of `text` in the system's 8-bit encoding (UTF-8 on Linux and macOS, the ANSI code page on Windows),
+// without a byte-order mark. A text that encoding cannot hold whole is written as UTF-8 behind a byte-order mark
+// instead, so no character is lost; so is a text that starts with a byte-order mark of its own.
+QByteArray encodeFileText(const QString& text);
+
+// The text of a file's bytes: UTF-8 when they start with its byte-order mark, else the system's encoding when the
+// bytes are valid in it, else Windows-1252, the encoding of lists written on older Windows systems.
+QString decodeFileText(QByteArrayView bytes);

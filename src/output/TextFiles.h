@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+// Writes `bytes` as the whole file at `path`: the file is replaced only once the new content is complete, so a
+// failure leaves any earlier file as it was. On failure returns false and sets `reason` to the system's reason.
+bool saveWholeFile(const QString& path, const QByteArray& bytes, QString* reason);
+
+// The whole content of the file at `path`, or nothing with `reason` set when it cannot be opened or read or is
+// larger than `maxSize` bytes.
+std::optional<QByteArray> readWholeFile(const QString& path, qint64 maxSize, QString* reason);
+
+// The "Error" message boxes for a file that could not be saved or read.
+void showSaveError(QWidget* owner, const QString& path, const QString& reason);
+void showReadError(QWidget* owner, const QString& path, const QString& reason, const QString& consequence);

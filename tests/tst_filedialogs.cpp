@@ -1,0 +1,203 @@
+#include "ScriptedDesktop.h"
+#include "output/Module2.h"
+#include "platform/QtDesktop.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <unistd.h>
+
+namespace
+{
+
+const QString TextFilter = QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*");
+
+// Answers the next modal widget of type Widget with `step` once the event loop shows it.
+template <typename Widget> void whenShown(std::function<void(Widget*)> step)
+{
+    QTimer::singleShot(0, [step] {
+        auto* widget = qobject_cast<Widget*>(QApplication::activeModalWidget());
+        if (widget == nullptr) {
+            QTest::qFail("the expected dialog did not open", __FILE__, __LINE__);
+            if (auto* other = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                other->reject();
+            return;
+        }
+        step(widget);
+    });
+}
+
+void chooseInDialog(QFileDialog* dialog, const QString& name)
+{
+    dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(name);
+    static_cast<QDialog*>(dialog)->accept(); // as the Open or Save button does
+}
+
+} // namespace
+
+class TestFileDialogs : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+
+    void filters_data();
+    void filters();
+    void folder_data();
+    void folder();
+    void saveNeverOpensWhereNothingCanBeWritten();
+    void requestReachesTheDesktop();
+
+    void openAcceptsOnlyExistingFiles();
+    void saveAsksBeforeCreating();
+};
+
+void TestFileDialogs::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+void TestFileDialogs::filters_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("expected");
+
+    const QStringList text = {"Text Files (*.txt)", "All Files (*)"};
+    QTest::newRow("text files") << TextFilter << text;
+    QTest::newRow("already ends with a bar") << TextFilter + "|" << text;
+    QTest::newRow("pdf") << "PDF Files (*.pdf)|*.pdf|All Files (*.*)|*.*"
+                         << QStringList{"PDF Files (*.pdf)", "All Files (*)"};
+    QTest::newRow("display without patterns") << "Lists|*.txt;*.lst" << QStringList{"Lists (*.txt *.lst)"};
+    QTest::newRow("display left without a pattern") << "Lists|*.txt|Other" << QStringList{"Lists (*.txt)"};
+    QTest::newRow("empty") << "" << QStringList{};
+}
+
+void TestFileDialogs::filters()
+{
+    QFETCH(QString, filter);
+    QFETCH(QStringList, expected);
+    QCOMPARE(nameFilters(filter), expected);
+}
+
+void TestFileDialogs::folder_data()
+{
+    QTest::addColumn<QString>("location"); // relative to a temporary folder holding "names.txt" and "sub/"
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("a folder") << "sub"
+                              << "sub";
+    QTest::newRow("a file: its folder") << "names.txt"
+                                        << "";
+    QTest::newRow("a file that is gone") << "sub/gone.txt"
+                                         << "sub";
+    QTest::newRow("a folder that is gone") << "gone/deeper/names.txt"
+                                           << "";
+}
+
+void TestFileDialogs::folder()
+{
+    QFETCH(QString, location);
+    QFETCH(QString, expected);
+
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    QVERIFY(QDir(root.path()).mkdir("sub"));
+    QFile file(root.filePath("names.txt"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    const QString folder = QDir::cleanPath(root.filePath(expected));
+    QCOMPARE(dialogFolder(root.filePath(location), false), folder);
+    QCOMPARE(dialogFolder(root.filePath(location), true), folder);
+}
+
+void TestFileDialogs::saveNeverOpensWhereNothingCanBeWritten()
+{
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QString locked = root.filePath("locked");
+    QVERIFY(QDir().mkdir(locked));
+    QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner));
+    if (::access(qPrintable(locked), W_OK) == 0)
+        QSKIP("this user may write anywhere");
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QCOMPARE(dialogFolder(locked + "/results.txt", true), documents);
+    QCOMPARE(dialogFolder(locked + "/results.txt", false), locked); // opening from there is fine
+    QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+void TestFileDialogs::requestReachesTheDesktop()
+{
+    QTemporaryDir root;
+    ScriptedDesktop desktop;
+    const QStringList filters = {"Text Files (*.txt)", "All Files (*)"};
+    desktop.expectOpenFile({"Select file to import...", filters, root.path()}, root.filePath("a.txt"));
+    desktop.expectSaveFile({"Select file name...", filters, root.path()}, QString());
+    QCOMPARE(ShowOpenDialog(nullptr, TextFilter, "Select file to import...", root.path()), root.filePath("a.txt"));
+    QCOMPARE(ShowSaveDialog(nullptr, TextFilter, "Select file name...", root.filePath("a.txt")), QString());
+    VERIFY_SCRIPT_DONE(desktop);
+}
+
+void TestFileDialogs::openAcceptsOnlyExistingFiles()
+{
+    QTemporaryDir root;
+    QFile file(root.filePath("names.txt"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QtDesktop desktop;
+    const Desktop::FileDialog request{"Select file to import...", nameFilters(TextFilter), root.path()};
+
+    whenShown<QFileDialog>([](QFileDialog* dialog) {
+        QCOMPARE(dialog->windowTitle(), QString("Select file to import..."));
+        QCOMPARE(dialog->selectedNameFilter(), QString("Text Files (*.txt)"));
+        // The dialog refuses a file that does not exist, with a warning of its own, and stays open.
+        bool warned = false;
+        whenShown<QMessageBox>([&warned](QMessageBox* warning) {
+            warned = true;
+            warning->accept();
+        });
+        chooseInDialog(dialog, "missing.txt");
+        QVERIFY(warned);
+        QVERIFY(dialog->isVisible());
+        chooseInDialog(dialog, "names.txt");
+    });
+    QCOMPARE(desktop.openFileName(nullptr, request), root.filePath("names.txt"));
+
+    whenShown<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+    QCOMPARE(desktop.openFileName(nullptr, request), QString());
+}
+
+void TestFileDialogs::saveAsksBeforeCreating()
+{
+    QTemporaryDir root;
+    QtDesktop desktop;
+    const Desktop::FileDialog request{"Select file name...", nameFilters(TextFilter), root.path()};
+
+    // "No" to creating returns to the dialog; the second time "Yes" gives the path, without an added extension.
+    whenShown<QFileDialog>([](QFileDialog* dialog) {
+        whenShown<QMessageBox>([dialog](QMessageBox* question) {
+            QCOMPARE(question->textFormat(), Qt::PlainText);
+            QVERIFY(question->text().contains("results"));
+            question->button(QMessageBox::No)->click();
+            whenShown<QFileDialog>([](QFileDialog* again) {
+                whenShown<QMessageBox>([](QMessageBox* asked) { asked->button(QMessageBox::Yes)->click(); });
+                chooseInDialog(again, "results");
+            });
+        });
+        chooseInDialog(dialog, "results");
+    });
+    QCOMPARE(desktop.saveFileName(nullptr, request), root.filePath("results"));
+    QVERIFY(!QFile::exists(root.filePath("results"))); // the dialog only chooses
+}
+
+QTEST_MAIN(TestFileDialogs)
+#include "tst_filedialogs.moc"
