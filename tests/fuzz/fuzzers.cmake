@@ -11,3 +11,5 @@ function(tinselpick_fuzzer name)
 endfunction()
 
 tinselpick_fuzzer(fuzz_draw tinselpick_session)
+tinselpick_fuzzer(fuzz_namelist tinselpick_formats)
+tinselpick_fuzzer(fuzz_textencoding tinselpick_formats)
