@@ -265,27 +265,44 @@ def auto_pick_all(app, main):
     return rows
 
 
+def window_showing(app, text):
+    """A top-level window of the program that shows `text` in one of its labels."""
+    def probe():
+        for i in range(app.childCount):
+            w = app.getChildAtIndex(i)
+            if w is not None and showing(w) and any(text in t for t in texts(w)):
+                return w
+        return None
+    return probe
+
+
+def only_main_window(app):
+    return not any(showing(app.getChildAtIndex(i)) and app.getChildAtIndex(i).name != "Tinselpick"
+                   for i in range(app.childCount))
+
+
 def save_results(app, main, rows, folder):
     """Saves through File > Save results to file... and compares the file with the window, byte for byte."""
     key("alt+f", "s")
-    dialog = wait_for(lambda: next((app.getChildAtIndex(i) for i in range(app.childCount)
-                                    if showing(app.getChildAtIndex(i))
-                                    and app.getChildAtIndex(i).name != "Tinselpick"), None),
-                      "the Save dialog")
+    dialog = wait_for(window(app, "Select file name..."), "the Save dialog")
+    check_names(dialog, "the Save dialog")
+    shot("save-dialog")
     path = os.path.join(folder, "results.txt")
     key("ctrl+a")
     type_text(path)
     key("Return")
-    box, shown = message_box(app, "")
-    check("File saved successfully." in shown, "the program says the file was saved")
+    wait_for(window_showing(app, "Create the file?"), "the question before creating the file")
+    key("Return")  # Yes
+    wait_for(window_showing(app, "File saved successfully."), "the saved message")
+    shot("saved")
     key("Return")
-    wait_for(lambda: not any(showing(app.getChildAtIndex(i)) and app.getChildAtIndex(i).name != "Tinselpick"
-                             for i in range(app.childCount)), "the message to close")
+    wait_for(lambda: only_main_window(app), "the message to close")
     expected = ("Tinselpick Results\r\n================\r\nGiver > Recipient\r\n================\r\n\r\n"
                 + "".join(f"{g} > {r}\r\n" for g, r in rows)).encode("ascii")
     with open(path, "rb") as f:
         written = f.read()
     check(written == expected, "the results file holds exactly what the window shows")
+    check(results(app) == rows, "saving leaves the results as they were")
 
 
 def exit_with_question(app, process):
@@ -304,7 +321,6 @@ def exit_with_question(app, process):
 
 def main():
     executable, folder = sys.argv[1], sys.argv[2]
-    save = os.environ.get("TINSELPICK_E2E_SAVE", "1") == "1"
 
     process, app, main = start(executable)
     try:
@@ -313,12 +329,9 @@ def main():
         ceremonial_pick(app, main)
         tab_order(app, main)
         rows = auto_pick_all(app, main)
-        if save:
-            save_results(app, main, rows, folder)
-            key("alt+f", "e")
-            check(finished(process) == 0, "after saving, Exit ends the program without a question")
-        else:
-            exit_with_question(app, process)
+        save_results(app, main, rows, folder)
+        key("alt+f", "e")
+        check(finished(process) == 0, "after saving, Exit ends the program without a question")
     finally:
         if process.poll() is None:
             process.kill()

@@ -18,9 +18,6 @@ else
     cmake --install "$build" --prefix "$scratch/prefix" > /dev/null
     executable=$scratch/prefix/bin/tinselpick
 fi
-# Until the results file is written, the check stops short of saving.
-: "${TINSELPICK_E2E_SAVE:=0}"
-export TINSELPICK_E2E_SAVE
 
 # A home of its own: the run never sees or changes the real user's settings and files.
 mkdir -p "$scratch/home" "$scratch/runtime" "$scratch/files"
