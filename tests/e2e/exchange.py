@@ -99,19 +99,11 @@ def find(root, role=None, name=None):
     return None
 
 
-def find_all(root, role):
-    return [acc for acc in walk(root) if acc.getRole() == role]
-
-
 def click(acc):
     ext = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     xdotool("mousemove", "--sync", str(ext.x + ext.width // 2), str(ext.y + ext.height // 2))
     xdotool("click", "1")
     time.sleep(0.2)
-
-
-def enabled(acc):
-    return acc.getState().contains(pyatspi.STATE_ENABLED)
 
 
 ITEM_ROLES = {pyatspi.ROLE_LIST_ITEM, pyatspi.ROLE_TABLE_CELL, pyatspi.ROLE_TREE_ITEM}
