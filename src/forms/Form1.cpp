@@ -1,8 +1,10 @@
 #include "Form1.h"
 
 #include "AnimationFrames.h"
+#include "FocusMark.h"
 #include "Form2.h"
 #include "LinkLabel.h"
+#include "PlainText.h"
 #include "Twips.h"
 #include "assets/Assets.h"
 #include "platform/Desktop.h"
@@ -12,7 +14,10 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QTextLayout>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace
 {
@@ -43,15 +48,48 @@ void setTextColour(QLabel* label, const QColor& colour)
     label->setPalette(palette);
 }
 
-// Long names shrink until they fit on one line of their label, down to a size that is still readable.
-void fitOnOneLine(QLabel* label, double pointSize)
+// Names are shown as large as they fit on one line of their label, shrinking from the label's own size down to a
+// size that is still easy to read. A name too wide even then wraps to a second line, and whatever does not fit on
+// two lines is cut off with an ellipsis; the tool tip then holds the whole name.
+constexpr double ReadablePointSize = 12;
+constexpr double PointSizeStep = 0.75;
+
+QString twoLines(const QString& name, const QFont& font, double room)
+{
+    QTextLayout layout(name, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine first = layout.createLine();
+    first.setLineWidth(room);
+    layout.endLayout();
+    const int cut = std::max(1, first.textLength());
+    // Only blanks went past the edge: they need no second line.
+    if (cut >= name.size())
+        return name;
+    QString firstLine = name.left(cut);
+    // The blank the line breaks at would push a centred line off centre.
+    while (firstLine.size() > 1 && firstLine.back().isSpace())
+        firstLine.chop(1);
+    const QString rest = name.mid(cut);
+    return firstLine + QLatin1Char('\n') + QFontMetricsF(font).elidedText(rest, Qt::ElideRight, room);
+}
+
+void showName(QLabel* label, const QString& name, double pointSize)
 {
     QFont font = label->font();
     font.setPointSizeF(pointSize);
     const double room = label->width() - 4;
-    while (font.pointSizeF() > 9 && QFontMetricsF(font).horizontalAdvance(label->text()) > room)
-        font.setPointSizeF(font.pointSizeF() - 0.75);
+    const auto fits = [&name, room](const QFont& font) { return QFontMetricsF(font).horizontalAdvance(name) <= room; };
+    while (font.pointSizeF() > ReadablePointSize && !fits(font))
+        font.setPointSizeF(std::max(ReadablePointSize, font.pointSizeF() - PointSizeStep));
     label->setFont(font);
+    const QString shown = fits(font) ? name : twoLines(name, font, room);
+    label->setText(shown);
+    const bool whole = shown == name;
+    label->setToolTip(whole ? QString() : plainToolTip(name));
+    label->setAccessibleName(whole ? QString() : name);
 }
 
 constexpr double GiverPointSize = 24;
@@ -97,10 +135,12 @@ Form1::Form1(Form2* owner)
     Command2->setToolTip(QStringLiteral("Click to pick a name from the hat"));
     Command2->setDefault(true);
     Command2->setFocus();
+    FocusMark::attach(Command2);
 
     Label4 = new LinkLabel(QStringLiteral("Cancel"), this);
     Label4->setObjectName(QStringLiteral("Label4"));
     Label4->setGeometry(tw.rect(3750, 6120, 855, 225));
+    Label4->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(100);
@@ -117,8 +157,8 @@ Form1::~Form1() = default;
 
 void Form1::setGiver(const QString& name)
 {
-    Label2->setText(name);
-    fitOnOneLine(Label2, GiverPointSize);
+    m_giver = name;
+    showName(Label2, name, GiverPointSize);
 }
 
 void Form1::showFrame(int frame)
@@ -136,19 +176,17 @@ void Form1::Command2_Click()
     showFrame(1);
     FrameCount = 1;
     if (!m_owner->pick()) {
-        const QString giver = Label2->text();
         Desktop::current().message(
             this, {QStringLiteral("Alert"),
                    QStringLiteral("Nobody left in the hat can be drawn by %1. Return some results to the pools to "
                                   "let %1 pick again.")
-                       .arg(giver),
+                       .arg(m_giver),
                    Desktop::Icon::Exclamation, Desktop::Buttons::Ok});
         reject();
         return;
     }
     Timer1->start();
-    Label1->setText(m_owner->picked);
-    fitOnOneLine(Label1, NamePointSize);
+    showName(Label1, m_owner->picked, NamePointSize);
     Label4->hide();
     Command2->setText(QStringLiteral("Done"));
     Label1->hide();

@@ -49,4 +49,6 @@ private:
     QPushButton* Command2;
     QTimer* Timer1;
     int m_frame = 1;
+    // The giver's name as typed; the label may show it shortened.
+    QString m_giver;
 };

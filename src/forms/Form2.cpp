@@ -1,7 +1,13 @@
 #include "Form2.h"
 
+#include "CaptionFrame.h"
+#include "FocusMark.h"
 #include "Form1.h"
 #include "Form3.h"
+#include "Form5.h"
+#include "FrmAbt.h"
+#include "PlainText.h"
+#include "PointerWatch.h"
 #include "StatusPanel.h"
 #include "Twips.h"
 #include "assets/Assets.h"
@@ -9,6 +15,9 @@
 #include "output/ResultsFormat.h"
 #include "output/TextFiles.h"
 #include "platform/Desktop.h"
+#include "shell/MailLink.h"
+#include "shell/Maker.h"
+#include "shell/Module1.h"
 #include "platform/ProgramFolder.h"
 
 #include <QAction>
@@ -56,6 +65,7 @@ QListView* poolView(QWidget* parent, const char* name, const QRect& geometry)
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Uniform rows let a pool of tens of thousands of names lay out at once.
     view->setUniformItemSizes(true);
+    showPlainToolTips(view);
     return view;
 }
 
@@ -77,7 +87,12 @@ Form2::Form2(QWidget* parent)
     setFixedSize(sizeHint());
 }
 
-Form2::~Form2() = default;
+Form2::~Form2()
+{
+    // Hooks must not outlive their sink: a window destroyed without its unload still ends them first.
+    unloadTutorial();
+    unhookMainWindow();
+}
 
 void Form2::buildWindow()
 {
@@ -86,7 +101,7 @@ void Form2::buildWindow()
     client->setObjectName(QStringLiteral("client"));
     setCentralWidget(client);
 
-    Frame2 = placed(new QGroupBox(QStringLiteral("Participants:"), client), "Frame2", tw.rect(90, 60, 2925, 3885));
+    Frame2 = placed(new CaptionFrame(QStringLiteral("Participants:"), client), "Frame2", tw.rect(90, 60, 2925, 3885));
     Label2 = placed(new QLabel(QStringLiteral("Giver pool:"), Frame2), "Label2", tw.rect(150, 240, 1575, 195));
     Combo1 = poolView(Frame2, "Combo1", tw.rect(150, 480, 2595, 1230));
     Combo1->setAccessibleName(QStringLiteral("Giver pool"));
@@ -100,7 +115,7 @@ void Form2::buildWindow()
     Command1 = placed(new QPushButton(QStringLiteral("Add Names"), Frame2), "Command1", tw.rect(150, 3330, 2625, 405));
     Command1->setToolTip(QStringLiteral("Add participant names"));
 
-    Frame3 = placed(new QGroupBox(QStringLiteral("Pick Names:"), client), "Frame3", tw.rect(120, 3990, 2895, 1245));
+    Frame3 = placed(new CaptionFrame(QStringLiteral("Pick Names:"), client), "Frame3", tw.rect(120, 3990, 2895, 1245));
     Command2 = placed(new QPushButton(QStringLiteral("Pick"), Frame3), "Command2", tw.rect(150, 240, 1155, 405));
     Command2->setToolTip(QStringLiteral("Pick a recipient for the name selected in the giver pool"));
     Command2->setDefault(true);
@@ -111,9 +126,10 @@ void Form2::buildWindow()
                       tw.rect(150, 720, 2595, 405));
     Command7->setToolTip(QStringLiteral("Click to clear all names from pools and results"));
 
-    Frame1 = placed(new QGroupBox(QStringLiteral("Results:"), client), "Frame1", tw.rect(3120, 60, 3165, 5175));
+    Frame1 = placed(new CaptionFrame(QStringLiteral("Results:"), client), "Frame1", tw.rect(3120, 60, 3165, 5175));
     ListView1 = placed(new QTreeView(Frame1), "ListView1", tw.rect(120, 240, 2895, 4305));
     ListView1->setAccessibleName(QStringLiteral("Results"));
+    showPlainToolTips(ListView1);
     ListView1->setRootIsDecorated(false);
     ListView1->setItemsExpandable(false);
     ListView1->setUniformRowHeights(true);
@@ -177,8 +193,12 @@ void Form2::buildWindow()
     StatusBar1->addWidget(m_giftPanel, 1);
     StatusBar1->setFixedHeight(tw(285));
     setStatusBar(StatusBar1);
+    connect(m_noticePanel, &StatusPanel::clicked, this, [this] { StatusBar1_PanelClick(m_noticePanel); });
+    connect(m_giftPanel, &StatusPanel::clicked, this, [this] { StatusBar1_PanelClick(m_giftPanel); });
+    watchPointer(StatusBar1, [this](QPoint at) { StatusBar1_MouseMove(at.x()); });
 
     client->setFixedSize(tw.size(6360, 5310));
+    FocusMark::attachAll(client);
 }
 
 void Form2::buildMenus()
@@ -323,14 +343,7 @@ void Form2::Form_Load()
         move(screen->availableGeometry().center() - rect().center());
 }
 
-// The per-user settings, the window's own message handling, the tutorial and the start-up screen join the load
-// and unload sequences here as they are built; until then these steps have nothing to do.
-void Form2::hookMainWindow() {}
-void Form2::loadTutorial() {}
-void Form2::showStartupScreen() {}
-void Form2::unloadTutorial() {}
-void Form2::unhookMainWindow() {}
-
+// Every setting of the main window lives under the maker's and the program's names.
 void Form2::configureSettings()
 {
     Settings.Company(QStringLiteral("Quillmere"));
@@ -497,9 +510,59 @@ void Form2::mnufilesave_Click()
 
 // Commands whose windows and files are still to come: present in the menus, doing nothing yet.
 void Form2::mnufileprint_Click() {}
-void Form2::mnuhelptopics_Click() {}
-void Form2::mnuhelptut_Click() {}
-void Form2::mnuhelpideas_Click() {}
-void Form2::mnuhelptell_Click() {}
-void Form2::mnuhelpfb_Click() {}
-void Form2::mnuhelpabout_Click() {}
+
+void Form2::mnuhelptopics_Click()
+{
+    // A missing help file or a viewer that cannot show it says nothing.
+    Desktop::current().showHelp(this, Module1::helpFileOfProgram(QCoreApplication::applicationDirPath()));
+}
+
+void Form2::mnuhelpideas_Click()
+{
+    Module1::openWebPage(this, Maker::giftIdeasPage());
+}
+
+void Form2::mnuhelptell_Click()
+{
+    Form5 dialog(this);
+    dialog.exec();
+}
+
+void Form2::mnuhelpfb_Click()
+{
+    Module1::openMailMessage(this, mailtoLink({Maker::SupportAddress},
+                                              {{QStringLiteral("subject"), QStringLiteral("Tinselpick Feedback")}}));
+}
+
+void Form2::mnuhelpabout_Click()
+{
+    FrmAbt dialog(this);
+    dialog.setWindowTitle(QStringLiteral("About..."));
+    dialog.exec();
+}
+
+void Form2::showStartupScreen()
+{
+    if (!FrmAbt::showSplash(
+            Settings.GetSetting(QStringLiteral("Options"), QStringLiteral("Show splash"), QStringLiteral("1"))))
+        return;
+    FrmAbt splash(this);
+    splash.setWindowTitle(QStringLiteral("Welcome to..."));
+    splash.exec();
+}
+
+void Form2::StatusBar1_PanelClick(StatusPanel* panel)
+{
+    if (panel->text() == m_giftPanel->text())
+        mnuhelpideas_Click();
+}
+
+void Form2::StatusBar1_MouseMove(int x)
+{
+    const int left = m_giftPanel->x();
+    const int width = m_giftPanel->width();
+    if (x > left && x < left + width)
+        StatusBar1->setCursor(Qt::PointingHandCursor);
+    else
+        StatusBar1->unsetCursor();
+}

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "hook/IMessageSink.h"
 #include "session/Session.h"
 #include "settings/CRegSettings.h"
 
 #include <QMainWindow>
+#include <QRect>
 
 #include <array>
 
+class Form4;
 class QAction;
 class QFrame;
 class QGroupBox;
@@ -20,7 +23,7 @@ class QTreeView;
 
 // The main window: shows the exchange, carries every command, keeps the commands enabled to match the session and
 // asks before the program is left with results nobody has kept.
-class Form2 : public QMainWindow
+class Form2 : public QMainWindow, public IMessageSink
 {
     Q_OBJECT
 public:
@@ -81,9 +84,17 @@ public slots:
     void mnurespopret_Click();
     void mnurespopretall_Click();
 
+    // The status bar's link to the gift ideas: a click on the panel that reads like the second panel, and the
+    // pointing hand strictly inside the second panel (x in the status bar's own coordinates).
+    void StatusBar1_PanelClick(StatusPanel* panel);
+    void StatusBar1_MouseMove(int x);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+
+private slots:
+    void m_Sub_Hide();
 
 private:
     void buildWindow();
@@ -114,6 +125,11 @@ private:
     void ListView1_ItemClick(int Item, const QPoint& position);
     // Opens the pools' pop-up menu for `pool` ("giver" or "recip") when that pool has a selected name.
     void showPoolsMenu(const QString& pool, const QPoint& position);
+    // IMessageSink_WindowProc: sees every event of the main window and of the tutorial before they do, and keeps the
+    // tutorial docked to the main window's right edge.
+    qintptr WindowProc(QWidget* hWnd, QEvent* event) override;
+    void dockTutorial();
+    void keepLookingActive(bool tutorialActive);
 
     Session m_session;
 
@@ -138,4 +154,10 @@ private:
     std::array<QFrame*, 5> m_shapes{};
     QMenu* mnupools;
     QMenu* mnurespop;
+
+    // The tutorial, from start-up to shutdown; null outside that time.
+    Form4* m_Sub = nullptr;
+    // Outer frames of the main window and of the tutorial as docking last found them, in screen pixels.
+    QRect m_MainRect;
+    QRect m_SubRect;
 };

@@ -1,5 +1,6 @@
 #include "Form3.h"
 
+#include "FocusMark.h"
 #include "Form2.h"
 #include "Twips.h"
 #include "output/Module2.h"
@@ -16,6 +17,8 @@
 #include <QListView>
 #include <QPushButton>
 #include <QStringListModel>
+
+#include <limits>
 
 namespace
 {
@@ -47,6 +50,8 @@ Form3::Form3(Form2* owner)
     Text1 = new QLineEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setGeometry(tw.rect(60, 300, 2955, 285));
+    // Names are taken as typed or pasted, however long: no cut at the line edit's default limit.
+    Text1->setMaxLength(std::numeric_limits<int>::max());
     Label1->setBuddy(Text1);
     Label2 = new QLabel(QStringLiteral("Names:"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
@@ -106,6 +111,7 @@ Form3::Form3(Form2* owner)
     connect(List1->selectionModel(), &QItemSelectionModel::selectionChanged, this, &Form3::updateButtons);
     Text1->installEventFilter(this);
 
+    FocusMark::attachAll(this);
     Form_Load();
     updateButtons();
     Text1->setFocus();

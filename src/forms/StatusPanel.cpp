@@ -1,5 +1,7 @@
 #include "StatusPanel.h"
 
+#include "PlainText.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -16,7 +18,7 @@ StatusPanel::StatusPanel(const QString& text, QWidget* parent)
     layout->addWidget(m_icon);
     layout->addWidget(m_text, 1);
     m_text->setTextFormat(Qt::PlainText);
-    setToolTip(text);
+    setToolTip(plainToolTip(text));
 }
 
 QString StatusPanel::text() const

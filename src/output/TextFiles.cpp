@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
+
 bool saveWholeFile(const QString& path, const QByteArray& bytes, QString* reason)
 {
     QSaveFile file(path);
@@ -36,11 +38,19 @@ std::optional<QByteArray> readWholeFile(const QString& path, qint64 maxSize, QSt
         *reason = QStringLiteral("The file is larger than %1 MB.").arg(maxSize / (1024 * 1024));
         return std::nullopt;
     }
-    // Read up to one byte past the limit, so a file that grows (or a device without a size) cannot slip through.
-    QByteArray bytes = file.read(maxSize + 1);
-    if (file.error() != QFileDevice::NoError) {
-        *reason = file.errorString();
-        return std::nullopt;
+    // Read in pieces up to one byte past the limit, so a file that grows (or a device without a size, such as
+    // /dev/zero) can neither slip through nor fill the memory.
+    QByteArray bytes;
+    constexpr qint64 Piece = 1024 * 1024;
+    while (bytes.size() <= maxSize) {
+        const QByteArray piece = file.read(std::min(Piece, maxSize + 1 - bytes.size()));
+        if (file.error() != QFileDevice::NoError) {
+            *reason = file.errorString();
+            return std::nullopt;
+        }
+        if (piece.isEmpty())
+            break;
+        bytes += piece;
     }
     if (bytes.size() > maxSize) {
         *reason = QStringLiteral("The file is larger than %1 MB.").arg(maxSize / (1024 * 1024));

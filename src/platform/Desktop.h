@@ -58,6 +58,15 @@ public:
     // A uniform random 32-bit value: r = value / 2^32. Every call is an independent draw.
     virtual std::uint32_t random() = 0;
 
+    // Links and help.
+    // Opens `target`, a web address or a "mailto:" link, with the desktop's default program for its kind. Returns
+    // a shell-style result: above 32 on success, 31 when the desktop has no program for the link's
+    // kind, another value of 32 or less for any other failure. Shows nothing itself.
+    virtual int openLink(QWidget* owner, const QString& target) = 0;
+    // Opens the help file at its contents and index. False when the file is missing, unreadable or not a help
+    // file; the caller shows nothing either way.
+    virtual bool showHelp(QWidget* owner, const QString& helpFile) = 0;
+
     // The Desktop the program's windows use. Never null once the application has installed one.
     static Desktop& current();
     // Installs `desktop` (not owned) and returns the one it replaces.

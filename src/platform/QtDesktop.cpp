@@ -1,13 +1,20 @@
 #include "QtDesktop.h"
 
+#include "shell/HelpViewer.h"
+#include "shell/LinkLauncher.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QScreen>
 
 #include <chrono>
+#include <limits>
 
 namespace
 {
@@ -50,7 +57,10 @@ QtDesktop::QtDesktop()
 
 Desktop::Answer QtDesktop::message(QWidget* owner, const Message& message)
 {
-    QMessageBox box(toQt(message.icon), message.caption, message.text, QMessageBox::NoButton, owner);
+    QMessageBox box(toQt(message.icon), message.caption, QString(), QMessageBox::NoButton, owner);
+    // Messages quote names and paths, which must never be read as markup.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(message.text);
     switch (message.buttons) {
     case Buttons::Ok:
         box.setStandardButtons(QMessageBox::Ok);
@@ -88,9 +98,18 @@ Desktop::Answer QtDesktop::message(QWidget* owner, const Message& message)
 
 QString QtDesktop::inputBox(QWidget* owner, const QString& prompt, const QString& caption, const QString& defaultText)
 {
-    bool accepted = false;
-    const QString text = QInputDialog::getText(owner, caption, prompt, QLineEdit::Normal, defaultText, &accepted);
-    return accepted ? text : QString();
+    QInputDialog dialog(owner);
+    dialog.setWindowTitle(caption);
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setLabelText(prompt);
+    if (auto* label = dialog.findChild<QLabel*>())
+        label->setTextFormat(Qt::PlainText);
+    // A name is taken exactly as typed or pasted, however long: no cut at the line edit's default limit. The limit
+    // goes before the text, which it would otherwise cut.
+    if (auto* edit = dialog.findChild<QLineEdit*>())
+        edit->setMaxLength(std::numeric_limits<int>::max());
+    dialog.setTextValue(defaultText);
+    return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
 }
 
 QString QtDesktop::openFileName(QWidget* owner, const FileDialog& request)
@@ -130,4 +149,27 @@ QString QtDesktop::saveFileName(QWidget* owner, const FileDialog& request)
 std::uint32_t QtDesktop::random()
 {
     return std::uint32_t(m_generator());
+}
+
+int QtDesktop::openLink(QWidget*, const QString& target)
+{
+    XdgLinkLauncher launcher;
+    return launcher.open(target);
+}
+
+bool QtDesktop::showHelp(QWidget* owner, const QString& helpFile)
+{
+    auto help = HelpFile::load(helpFile);
+    if (!help)
+        return false;
+    if (m_help)
+        m_help->close();
+    m_help = new HelpViewer(std::move(*help), owner);
+    m_help->setAttribute(Qt::WA_DeleteOnClose);
+    if (const QScreen* screen = owner != nullptr ? owner->screen() : m_help->screen())
+        m_help->move(screen->availableGeometry().center() - m_help->rect().center());
+    m_help->show();
+    m_help->raise();
+    m_help->activateWindow();
+    return true;
 }

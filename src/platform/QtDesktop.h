@@ -2,7 +2,11 @@
 
 #include "Desktop.h"
 
+#include <QPointer>
+
 #include <random>
+
+class HelpViewer;
 
 // The Desktop of the running program: Qt's message and input dialogs and a generator seeded once from the system's
 // entropy source mixed with the clock.
@@ -18,6 +22,11 @@ public:
     QString saveFileName(QWidget* owner, const FileDialog& dialog) override;
     std::uint32_t random() override;
 
+    int openLink(QWidget* owner, const QString& target) override;
+    bool showHelp(QWidget* owner, const QString& helpFile) override;
+
 private:
     std::mt19937 m_generator;
+    // The help window stays open beside the program until closed; asking for help again replaces it.
+    QPointer<HelpViewer> m_help;
 };

@@ -103,6 +103,8 @@ QStringList ScriptedDesktop::pending() const
             list.append(step.isInput ? QStringLiteral("input box [%1] \"%2\"").arg(step.message.caption, step.prompt)
                                      : describe(step.message));
     }
+    for (int result : m_linkResults)
+        list.append(QStringLiteral("a link to answer %1").arg(result));
     return list;
 }
 
@@ -169,4 +171,27 @@ std::uint32_t ScriptedDesktop::random()
     const std::uint32_t value = m_random.front();
     m_random.pop_front();
     return value;
+}
+
+void ScriptedDesktop::queueLinkResult(int result)
+{
+    m_linkResults.push_back(result);
+}
+
+int ScriptedDesktop::openLink(QWidget*, const QString& target)
+{
+    m_openedLinks.append(target);
+    if (m_linkResults.empty()) {
+        QTest::qFail(qPrintable(QStringLiteral("unexpected link \"%1\"").arg(target)), __FILE__, __LINE__);
+        return 2;
+    }
+    const int result = m_linkResults.front();
+    m_linkResults.pop_front();
+    return result;
+}
+
+bool ScriptedDesktop::showHelp(QWidget*, const QString& helpFile)
+{
+    m_helpFiles.append(helpFile);
+    return m_helpOpens;
 }

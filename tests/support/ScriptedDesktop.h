@@ -38,6 +38,15 @@ public:
     QString saveFileName(QWidget* owner, const FileDialog& dialog) override;
     std::uint32_t random() override;
 
+    // Links and help. Each link the program opens takes the next queued result; a link with none queued fails the
+    // running test. Help always opens (or not, as set).
+    void queueLinkResult(int result);
+    const QStringList& openedLinks() const { return m_openedLinks; }
+    void setHelpOpens(bool opens) { m_helpOpens = opens; }
+    const QStringList& helpFilesShown() const { return m_helpFiles; }
+    int openLink(QWidget* owner, const QString& target) override;
+    bool showHelp(QWidget* owner, const QString& helpFile) override;
+
     static std::uint32_t fromDouble(double r);
 
 private:
@@ -60,6 +69,10 @@ private:
     QList<Message> m_shown;
     std::deque<std::uint32_t> m_random;
     std::mt19937 m_generator{20261213u};
+    std::deque<int> m_linkResults;
+    QStringList m_openedLinks;
+    bool m_helpOpens = true;
+    QStringList m_helpFiles;
 };
 
 // Fails the calling test when the script still has prompts that never came.

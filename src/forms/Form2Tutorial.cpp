@@ -1,0 +1,141 @@
+// The main window's side of the tutorial: both windows hooked with the main window as their sink, the tutorial kept
+// docked at the main window's right edge, and the tutorial opened, hidden and unloaded.
+
+#include "Form2.h"
+
+#include "Form4.h"
+#include "hook/MHookMe2.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QPalette>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <stdexcept>
+
+void Form2::hookMainWindow()
+{
+    MHookMe2::HookWindow(this, this);
+}
+
+void Form2::loadTutorial()
+{
+    m_Sub = new Form4(this);
+    connect(m_Sub, &Form4::Hide, this, &Form2::m_Sub_Hide);
+    MHookMe2::HookWindow(m_Sub, this);
+}
+
+void Form2::unloadTutorial()
+{
+    if (m_Sub == nullptr)
+        return;
+    MHookMe2::UnhookWindow(m_Sub);
+    m_Sub->close();
+    delete m_Sub;
+    m_Sub = nullptr;
+}
+
+void Form2::unhookMainWindow()
+{
+    MHookMe2::UnhookWindow(this);
+}
+
+void Form2::mnuhelptut_Click()
+{
+    if (m_Sub == nullptr)
+        return;
+    // The step, the timer and the rectangles stay as they are: only "Start" begins the walk again.
+    m_Sub->Text1->setPlainText(Form4::welcomeText());
+    m_Sub->Label1->setText(QStringLiteral("Welcome!"));
+    m_Sub->Command1->setText(QStringLiteral("Start"));
+    m_Sub->Command2->hide();
+    m_Sub->Command3->show();
+    m_Sub->show();
+    m_Sub->raise();
+    m_Sub->activateWindow();
+}
+
+void Form2::m_Sub_Hide()
+{
+    if (m_Sub != nullptr)
+        m_Sub->hide();
+}
+
+qintptr Form2::WindowProc(QWidget* hWnd, QEvent* event)
+{
+    if (hWnd == this) {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::WindowStateChange: // minimised, restored
+        case QEvent::Show:              // the first showing, and coming back from the task bar
+            if (m_Sub != nullptr)
+                dockTutorial();
+            break;
+        default:
+            break;
+        }
+        return MHookMe2::CallOldWindowProc(hWnd, event);
+    }
+
+    // Any other window can only be the tutorial; without one, the hook on that window has outlived it.
+    if (m_Sub == nullptr)
+        throw std::logic_error("an event for the tutorial after it was unloaded");
+    if (hWnd != m_Sub)
+        return 0;
+
+    switch (event->type()) {
+    case QEvent::WindowActivate:
+    case QEvent::WindowDeactivate: {
+        const qintptr result = MHookMe2::CallOldWindowProc(hWnd, event);
+        keepLookingActive(event->type() == QEvent::WindowActivate);
+        return result;
+    }
+    case QEvent::Show: {
+        // Where the window system settles the main window's frame without telling it (its first showing, on some
+        // platforms), the place found at the last notice may be out of date: the tutorial docks afresh as it opens.
+        const qintptr result = MHookMe2::CallOldWindowProc(hWnd, event);
+        dockTutorial();
+        return result;
+    }
+    case QEvent::Move: {
+        const qintptr result = MHookMe2::CallOldWindowProc(hWnd, event);
+        // The window system moves a dragged window without asking first, so the drag is undone once it has
+        // happened: a tutorial found anywhere but where docking put it goes straight back.
+        if (!m_SubRect.isNull() && m_Sub->frameGeometry().topLeft() != m_SubRect.topLeft())
+            m_Sub->move(m_SubRect.topLeft());
+        return result;
+    }
+    default:
+        return MHookMe2::CallOldWindowProc(hWnd, event);
+    }
+}
+
+void Form2::dockTutorial()
+{
+    m_MainRect = frameGeometry();
+    m_SubRect = m_Sub->frameGeometry();
+    const QPoint docked(m_MainRect.x() + m_MainRect.width(), m_MainRect.y());
+    // Moving the tutorial sends its own move event back through the hook before move() returns; it must find the
+    // place the tutorial is going to, or it would take the move for a drag and undo it.
+    m_SubRect.moveTopLeft(docked);
+    m_Sub->move(docked);
+    m_SubRect = m_Sub->frameGeometry();
+}
+
+void Form2::keepLookingActive(bool tutorialActive)
+{
+    // The title bars are the window manager's to draw; what the program can do is let the main window's contents
+    // keep their active colours while the tutorial has the focus, so the two read as one window.
+    QPalette palette;
+    if (tutorialActive) {
+        palette = QApplication::palette(this);
+        for (int role = 0; role < QPalette::NColorRoles; ++role) {
+            const auto colorRole = QPalette::ColorRole(role);
+            palette.setBrush(QPalette::Inactive, colorRole, palette.brush(QPalette::Active, colorRole));
+        }
+    }
+    setPalette(palette);
+}
