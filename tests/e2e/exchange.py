@@ -162,18 +162,31 @@ def check_names(win, what):
     check(not unnamed, f"every control of {what} has an accessible name" + (f" (missing: {unnamed})" if unnamed else ""))
 
 
-def start(executable):
+def start(executable, splash):
+    """Starts the program and waits for its main window. With `splash`, the start-up screen must come first: the
+    check asks it not to come back (the setting lives in the throwaway home) and closes it with Enter."""
     desktop = pyatspi.Registry.getDesktop(0)  # brings up the registry before the program looks for it
     process = subprocess.Popen([executable])
 
     def probe():
         for i in range(desktop.childCount):
             app = desktop.getChildAtIndex(i)
-            if app is not None and app.name == "Tinselpick" and window(app, "Tinselpick")():
+            if app is not None and app.name == "Tinselpick" and (window(app, "Tinselpick")()
+                                                                 or window(app, "Welcome to...")()):
                 return app
         return None
-    app = wait_for(probe, "the main window", timeout=30)
-    main = window(app, "Tinselpick")()
+    app = wait_for(probe, "the first window", timeout=30)
+    welcome = window(app, "Welcome to...")()
+    check(bool(welcome) == splash, "the start-up screen shows" if splash else "no start-up screen")
+    if welcome:
+        check_names(welcome, "the start-up screen")
+        shot("start-up-screen")
+        box = find(welcome, pyatspi.ROLE_CHECK_BOX)
+        if box.getState().contains(pyatspi.STATE_CHECKED):
+            click(box)
+        wait_for(lambda: not box.getState().contains(pyatspi.STATE_CHECKED), "the box to clear")
+        key("Return")  # OK, the default button
+    main = wait_for(window(app, "Tinselpick"), "the main window")
     # The window manager gives new windows the focus; wait until the program has it.
     wait_for(lambda: focused(app), "the keyboard focus")
     return process, app, main
@@ -314,7 +327,7 @@ def exit_with_question(app, process):
 def main():
     executable, folder = sys.argv[1], sys.argv[2]
 
-    process, app, main = start(executable)
+    process, app, main = start(executable, splash=True)
     try:
         check_names(main, "the main window")
         add_names(app, main)
@@ -329,7 +342,7 @@ def main():
             process.kill()
 
     # A second run: results that were never saved.
-    process, app, main = start(executable)
+    process, app, main = start(executable, splash=False)
     try:
         add_names(app, main)
         auto_pick_all(app, main)
@@ -339,7 +352,7 @@ def main():
             process.kill()
 
     # A third: nothing drawn, nothing to ask.
-    process, app, main = start(executable)
+    process, app, main = start(executable, splash=False)
     try:
         key("alt+F4")
         check(finished(process) == 0, "with no results the window closes without a question")
