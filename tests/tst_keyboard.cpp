@@ -1,5 +1,8 @@
 #include "forms/Form2.h"
 #include "forms/Form3.h"
+#include "forms/Form4.h"
+#include "forms/Form5.h"
+#include "forms/FrmAbt.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -61,8 +64,11 @@ private slots:
     void everyButtonAndListIsNamed()
     {
         Form2 window;
-        Form3 dialog(&window);
-        for (QWidget* top : {static_cast<QWidget*>(&window), static_cast<QWidget*>(&dialog)}) {
+        Form3 addNames(&window);
+        Form4 tutorial(&window);
+        Form5 tellAFriend(&window);
+        FrmAbt about(&window);
+        for (QWidget* top : std::initializer_list<QWidget*>{&window, &addNames, &tutorial, &tellAFriend, &about}) {
             for (auto* button : top->findChildren<QAbstractButton*>()) {
                 if (ours(button, top))
                     QVERIFY2(!button->text().isEmpty() || !button->accessibleName().isEmpty(),
