@@ -4,7 +4,6 @@
 #include "forms/Form4.h"
 #include "hook/IMessageSink.h"
 #include "hook/MHookMe2.h"
-#include "settings/CRegSettings.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -101,11 +100,7 @@ private:
 void TestTutorial::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
-    // The start-up screen is modal; these tests start the program without it.
-    CRegSettings settings;
-    settings.Company(QStringLiteral("Quillmere"));
-    settings.AppName(QStringLiteral("Tinselpick"));
-    QVERIFY(settings.SaveSetting(QStringLiteral("Options"), QStringLiteral("Show splash"), QStringLiteral("0")));
+    switchOffStartupScreen();
 }
 
 void TestTutorial::init()

@@ -15,10 +15,10 @@
 #include "output/ResultsFormat.h"
 #include "output/TextFiles.h"
 #include "platform/Desktop.h"
+#include "platform/ProgramFolder.h"
 #include "shell/MailLink.h"
 #include "shell/Maker.h"
 #include "shell/Module1.h"
-#include "platform/ProgramFolder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -507,9 +507,6 @@ void Form2::mnufilesave_Click()
                                       Desktop::Buttons::Ok});
     ResultsSaved = true;
 }
-
-// Commands whose windows and files are still to come: present in the menus, doing nothing yet.
-void Form2::mnufileprint_Click() {}
 
 void Form2::mnuhelptopics_Click()
 {

@@ -4,7 +4,9 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <memory>
 
+class Printer;
 class QWidget;
 
 // The one seam between our windows and what the system shows or does on their behalf: message boxes, the input
@@ -66,6 +68,8 @@ public:
     // Opens the help file at its contents and index. False when the file is missing, unreadable or not a help
     // file; the caller shows nothing either way.
     virtual bool showHelp(QWidget* owner, const QString& helpFile) = 0;
+    // The system's default printer, ready for a document; null when no printer is set up.
+    virtual std::unique_ptr<Printer> defaultPrinter() = 0;
 
     // The Desktop the program's windows use. Never null once the application has installed one.
     static Desktop& current();

@@ -2,6 +2,7 @@
 
 #include "shell/HelpViewer.h"
 #include "shell/LinkLauncher.h"
+#include "output/PaintPrinter.h"
 
 #include <QApplication>
 #include <QDir>
@@ -172,4 +173,9 @@ bool QtDesktop::showHelp(QWidget* owner, const QString& helpFile)
     m_help->raise();
     m_help->activateWindow();
     return true;
+}
+
+std::unique_ptr<Printer> QtDesktop::defaultPrinter()
+{
+    return PaintPrinter::systemDefault();
 }

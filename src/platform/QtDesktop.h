@@ -21,6 +21,7 @@ public:
     QString openFileName(QWidget* owner, const FileDialog& dialog) override;
     QString saveFileName(QWidget* owner, const FileDialog& dialog) override;
     std::uint32_t random() override;
+    std::unique_ptr<Printer> defaultPrinter() override;
 
     int openLink(QWidget* owner, const QString& target) override;
     bool showHelp(QWidget* owner, const QString& helpFile) override;

@@ -1,5 +1,7 @@
 #include "ScriptedDesktop.h"
 
+#include "output/Printer.h"
+
 #include <QTest>
 
 #include <cmath>
@@ -194,4 +196,9 @@ bool ScriptedDesktop::showHelp(QWidget*, const QString& helpFile)
 {
     m_helpFiles.append(helpFile);
     return m_helpOpens;
+}
+
+std::unique_ptr<Printer> ScriptedDesktop::defaultPrinter()
+{
+    return m_printers ? m_printers() : nullptr;
 }

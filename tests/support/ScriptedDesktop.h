@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <random>
 
 // The Desktop of the tests: every prompt must have been expected, in order, with its exact caption, text, icon and
@@ -23,6 +24,8 @@ public:
     // An Open or Save As dialog showing exactly `dialog`, answered with `reply` (a path, or empty for Cancel).
     void expectOpenFile(const FileDialog& dialog, const QString& reply);
     void expectSaveFile(const FileDialog& dialog, const QString& reply);
+    // What defaultPrinter() hands out from now on; without a factory the desktop has no printer.
+    void setPrinters(std::function<std::unique_ptr<Printer>()> factory) { m_printers = std::move(factory); }
     // Queues r values (0 <= r < 1) for the next draws.
     void queueRandom(std::initializer_list<double> values);
 
@@ -37,6 +40,7 @@ public:
     QString openFileName(QWidget* owner, const FileDialog& dialog) override;
     QString saveFileName(QWidget* owner, const FileDialog& dialog) override;
     std::uint32_t random() override;
+    std::unique_ptr<Printer> defaultPrinter() override;
 
     // Links and help. Each link the program opens takes the next queued result; a link with none queued fails the
     // running test. Help always opens (or not, as set).
@@ -68,6 +72,7 @@ private:
     std::deque<Step> m_script;
     QList<Message> m_shown;
     std::deque<std::uint32_t> m_random;
+    std::function<std::unique_ptr<Printer>()> m_printers;
     std::mt19937 m_generator{20261213u};
     std::deque<int> m_linkResults;
     QStringList m_openedLinks;

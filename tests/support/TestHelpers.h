@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "forms/Form2.h"
+#include "settings/CRegSettings.h"
 
 #include <functional>
 
@@ -53,4 +54,14 @@ inline void pickFirstGivers(Form2* window, int count)
         window->session().selectGiver(0);
         QVERIFY(window->pick());
     }
+}
+
+// Switches the start-up screen off in the test store, so that Form_Load returns without waiting on a modal window.
+// Call after QStandardPaths::setTestModeEnabled(true).
+inline void switchOffStartupScreen()
+{
+    CRegSettings settings;
+    settings.Company(QStringLiteral("Quillmere"));
+    settings.AppName(QStringLiteral("Tinselpick"));
+    QVERIFY(settings.SaveSetting(QStringLiteral("Options"), QStringLiteral("Show splash"), QStringLiteral("0")));
 }

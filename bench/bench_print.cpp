@@ -1,0 +1,62 @@
+// Printing a big exchange through the real printer path, into a PDF file as on a machine without a printer.
+
+#include "ScriptedDesktop.h"
+#include "forms/Form2.h"
+#include "output/Module2.h"
+#include "platform/ProgramFolder.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+
+const Desktop::Message PdfOffer{
+    QStringLiteral("Please Confirm"),
+    QStringLiteral("No printer is set up on this computer. Save the results as a PDF file instead?"),
+    Desktop::Icon::Question, Desktop::Buttons::OkCancel};
+const QString PdfFilter = QStringLiteral("PDF Files (*.pdf)|*.pdf|All Files (*.*)|*.*");
+
+void BM_PrintToPdf(benchmark::State& state)
+{
+    // The command remembers the chosen file; keep that away from the user's own settings.
+    QStandardPaths::setTestModeEnabled(true);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("results.pdf"));
+    QStringList names;
+    for (int i = 0; i < state.range(0); ++i)
+        names.append(QStringLiteral("Participant %1").arg(i, 5, 10, QLatin1Char('0')));
+
+    ScriptedDesktop desktop;
+    Form2 window;
+    window.show();
+    window.session().enterNames(names);
+    if (!window.AutoPickAll().completed)
+        state.SkipWithError("Auto Pick All did not draw for everybody");
+    QApplication::processEvents();
+    QAction* command = window.findChild<QAction*>(QStringLiteral("mnufileprint"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        window.ResultsSaved = false;
+        const QString location = window.Settings.GetSetting("Options", "Last Used Folder", programFolder());
+        desktop.expect(PdfOffer, Desktop::Answer::Ok);
+        desktop.expectSaveFile(
+            {QStringLiteral("Select file name..."), nameFilters(PdfFilter), dialogFolder(location, true)}, path);
+        state.ResumeTiming();
+
+        command->trigger();
+        QApplication::processEvents();
+    }
+    if (!window.ResultsSaved || !desktop.pending().isEmpty())
+        state.SkipWithError("the results were not printed");
+    state.counters["pdf_bytes"] = double(QFileInfo(path).size());
+    window.Settings.DeleteSetting(QStringLiteral("Options"), QString());
+}
+BENCHMARK(BM_PrintToPdf)->Arg(16383)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "Printer.h"
+
+#include <QPainter>
+
+#include <memory>
+
+class QPagedPaintDevice;
+class QPrinter;
+class QBuffer;
+class QFontMetricsF;
+
+// The real printer: paints on a printer queue or into a PDF file with QPainter, in the device's own default font,
+// converting twips to device pixels at the device's resolution.
+class PaintPrinter : public Printer
+{
+public:
+    ~PaintPrinter() override;
+
+    // The system's default printer, or null when none is set up.
+    static std::unique_ptr<PaintPrinter> systemDefault();
+    // A PDF file at `path` holding exactly what a printer would get. The file is written whole when the document
+    // ends, and an existing file is replaced only then.
+    static std::unique_ptr<PaintPrinter> pdfFile(const QString& path);
+
+    bool startDoc() override;
+    float textWidth(const QString& text) const override;
+    float textHeight(const QString& text) const override;
+    void line(float x1, float y1, float x2, float y2) override;
+    void rectangle(float x1, float y1, float x2, float y2) override;
+    float pageHeight() const override;
+    bool endDoc() override;
+    void abortDoc() override;
+
+protected:
+    void drawText(float x, float y, const QString& text) override;
+    float lineHeight() const override;
+    bool startPage() override;
+
+private:
+    PaintPrinter() = default;
+    QPointF device(float x, float y) const { return {x * m_scaleX, y * m_scaleY}; }
+
+    std::unique_ptr<QPrinter> m_printer;
+    // A PDF is made in memory and written to its file only once it is complete.
+    QString m_pdfPath;
+    std::unique_ptr<QBuffer> m_pdf;
+    std::unique_ptr<QPagedPaintDevice> m_writer;
+    QPagedPaintDevice* m_device = nullptr;
+    QPainter m_painter;
+    std::unique_ptr<QFontMetricsF> m_metrics;
+    // Device pixels per twip, and the font's measures in twips.
+    qreal m_scaleX = 1;
+    qreal m_scaleY = 1;
+    float m_ascent = 0;
+    float m_height = 0;
+};

@@ -1,0 +1,130 @@
+#include "PrintListView.h"
+
+#include "Printer.h"
+
+#include <QAbstractItemModel>
+#include <QList>
+
+namespace
+{
+
+// Space around the texts of a cell: the frame and the column lines stand 60 and 30 twips left of a text, and a
+// column is this much wider than its widest text.
+constexpr float Inset = 60;
+constexpr float LineInset = 30;
+constexpr float ColumnSpare = 240;
+
+QString cellText(const QAbstractItemModel& model, int row, int column)
+{
+    return model.data(model.index(row, column)).toString();
+}
+
+QString caption(const QAbstractItemModel& model, int column)
+{
+    return model.headerData(column, Qt::Horizontal).toString();
+}
+
+struct Table {
+    const QAbstractItemModel& model;
+    QList<float> widths;
+    float x0 = 0;
+    float y0 = 0;
+    float xEnd = 0;
+    float h = 0;
+};
+
+// The header row and the rule under it, at the top of a page's frame; returns the top of the first row.
+float printHeader(Printer& printer, Table& table)
+{
+    float x = table.x0 + Inset;
+    printer.setCurrentX(x);
+    printer.setCurrentY(table.y0 + Inset);
+    for (int c = 0; c < table.widths.size(); ++c) {
+        printer.setCurrentX(x);
+        printer.print(FitTextToWidth(printer, caption(table.model, c), table.widths[c]));
+        x += table.widths[c];
+    }
+    table.xEnd = x + Inset;
+    printer.endLine();
+    table.h = printer.textHeight(QStringLiteral("X"));
+    const float yRule = printer.currentY() + table.h / 2;
+    printer.line(table.x0, yRule, table.xEnd, yRule);
+    return yRule + table.h / 2;
+}
+
+void printRow(Printer& printer, const Table& table, int row, float y)
+{
+    float x = table.x0 + Inset;
+    printer.setCurrentX(x);
+    printer.setCurrentY(y);
+    for (int c = 0; c < table.widths.size(); ++c) {
+        printer.setCurrentX(x);
+        printer.print(FitTextToWidth(printer, cellText(table.model, row, c), table.widths[c]));
+        x += table.widths[c];
+    }
+}
+
+void printFrame(Printer& printer, const Table& table, float yBottom)
+{
+    printer.rectangle(table.x0, table.y0, table.xEnd, yBottom);
+    float xs = table.x0 + LineInset;
+    for (int c = 0; c + 1 < table.widths.size(); ++c) {
+        xs += table.widths[c];
+        printer.line(xs, table.y0, xs, yBottom);
+    }
+}
+
+} // namespace
+
+bool PrintListView(Printer& printer, const QAbstractItemModel& listView,
+                   const std::function<bool(int rowsPrinted)>& progress)
+{
+    Table table{listView, {}, printer.currentX(), printer.currentY()};
+    const int columns = listView.columnCount();
+    const int rows = listView.rowCount();
+
+    for (int c = 0; c < columns; ++c)
+        table.widths.append(printer.textWidth(caption(listView, c)));
+    for (int row = 0; row < rows; ++row) {
+        for (int c = 0; c < columns; ++c)
+            table.widths[c] = std::max(table.widths[c], printer.textWidth(cellText(listView, row, c)));
+    }
+    for (float& width : table.widths)
+        width += ColumnSpare;
+
+    // Rows end at the same distance from the page's bottom as the table starts from its top; a page holds at least
+    // one row whatever its size, so the table always comes out whole.
+    const float lastBottom = printer.pageHeight() - table.y0;
+    int row = 0;
+    for (;;) {
+        float y = printHeader(printer, table);
+        const float step = 1.5f * table.h;
+        for (bool first = true; row < rows && (first || y + step <= lastBottom); first = false) {
+            printRow(printer, table, row, y);
+            y += step;
+            ++row;
+            if (progress && row % 128 == 0 && !progress(row))
+                return false;
+        }
+        printFrame(printer, table, y);
+        if (row >= rows)
+            break;
+        if (!printer.newPage())
+            return false;
+        printer.setCurrentX(table.x0);
+        printer.setCurrentY(table.y0);
+    }
+    return !progress || progress(rows);
+}
+
+QString FitTextToWidth(const Printer& printer, QString text, float width)
+{
+    while (!text.isEmpty() && printer.textWidth(text) > width) {
+        // Drop a whole character: a surrogate pair goes as one.
+        qsizetype drop = 1;
+        if (text.size() >= 2 && text.back().isLowSurrogate() && text.at(text.size() - 2).isHighSurrogate())
+            drop = 2;
+        text.chop(drop);
+    }
+    return text;
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+
+// A page printer as the results table needs it, in twips (1440 to the inch) from the top-left corner of the
+// printable area, y growing downwards. It keeps a current position: printing a text puts the text's top-left corner
+// there and moves the position to the text's end; ending the line moves it one line down to the left edge.
+//
+// The layout code draws only through this class, so the same layout goes to a printer queue, to a PDF file or to a
+// recording double in the tests.
+class Printer
+{
+public:
+    virtual ~Printer() = default;
+
+    // Opens the document; false when the printer or the file refuses it, and then nothing may be drawn.
+    virtual bool startDoc() = 0;
+
+    float currentX() const { return m_x; }
+    float currentY() const { return m_y; }
+    void setCurrentX(float x) { m_x = x; }
+    void setCurrentY(float y) { m_y = y; }
+
+    // Prints `text` at the current position without ending the line.
+    void print(const QString& text);
+    // The current y moves down by one line height, the current x back to the left edge.
+    void endLine();
+
+    // The printed size of a text in the printer's font.
+    virtual float textWidth(const QString& text) const = 0;
+    virtual float textHeight(const QString& text) const = 0;
+
+    virtual void line(float x1, float y1, float x2, float y2) = 0;
+    // The outline of the rectangle with opposite corners (x1, y1) and (x2, y2); nothing is filled.
+    virtual void rectangle(float x1, float y1, float x2, float y2) = 0;
+
+    // Height of the printable area of a page, for layouts that continue on the next page.
+    virtual float pageHeight() const = 0;
+    // Ends the current page and starts the next, position at the top-left corner; false when that failed.
+    bool newPage();
+
+    // Ends the document and hands it over, to the printer queue or the file. False when that failed; then nothing
+    // may be taken as printed.
+    virtual bool endDoc() = 0;
+    // Gives up a started document, so that no part of it comes out.
+    virtual void abortDoc() = 0;
+
+protected:
+    virtual void drawText(float x, float y, const QString& text) = 0;
+    virtual float lineHeight() const = 0;
+    virtual bool startPage() = 0;
+
+private:
+    float m_x = 0;
+    float m_y = 0;
+};
