@@ -86,7 +86,9 @@ public:
         case Mode::Fail:
             throw std::runtime_error("sink failed");
         case Mode::Rewrite:
-            static_cast<RectEvent*>(event)->rect = rewriteTo;
+            // Only a RectEvent has a rectangle: a plain event of the same type must not be written into.
+            if (auto* rectEvent = dynamic_cast<RectEvent*>(event))
+                rectEvent->rect = rewriteTo;
             return MHookMe2::CallOldWindowProc(hWnd, event);
         case Mode::PassOn:
             break;

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# End-to-end check of the installed program: installs the build into a scratch prefix, then drives a whole
+# exchange on a virtual display with a window manager, reading the windows through the accessibility bus.
+#
+#     tests/e2e/run.sh [build folder]        (default: build)
+#
+# With TINSELPICK_E2E_EXECUTABLE set, it drives that program instead (for example /usr/bin/tinselpick from the
+# Debian package) and installs nothing.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build=${1:-build}
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+if [ -n "${TINSELPICK_E2E_EXECUTABLE:-}" ]; then
+    executable=$TINSELPICK_E2E_EXECUTABLE
+else
+    cmake --install "$build" --prefix "$scratch/prefix" > /dev/null
+    executable=$scratch/prefix/bin/tinselpick
+fi
+
+# A home of its own: the run never sees or changes the real user's settings and files.
+mkdir -p "$scratch/home" "$scratch/runtime" "$scratch/files"
+chmod 700 "$scratch/runtime"
+export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config" XDG_DATA_HOME="$scratch/home/.local/share"
+export XDG_RUNTIME_DIR="$scratch/runtime" XDG_DOCUMENTS_DIR="$scratch/files"
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb NO_AT_BRIDGE=0
+unset QT_QPA_PLATFORMTHEME
+
+exec dbus-run-session -- xvfb-run -a -s '-screen 0 1280x1024x24' bash -c '
+    openbox > /dev/null 2>&1 &
+    for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
+    /usr/bin/python3 tests/e2e/exchange.py "$1" "$2"' e2e "$executable" "$scratch/files"

@@ -1,0 +1,59 @@
+// Fuzzing the name list reader with any bytes: it must never crash or hang, must account for every non-empty line
+// (kept, repeated or left out past the limit), must keep each name once and whole, and what it read must come back
+// unchanged through the writer.
+
+#include "output/NameListFormat.h"
+#include "output/TextEncoding.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace
+{
+
+void fail(const char* what)
+{
+    std::fprintf(stderr, "name list reader: %s\n", what);
+    std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return 0;
+    // The first byte picks the limit: small ones make names overflow it, 32,767 is the list's own.
+    const int limits[] = {0, 1, 2, 3, 5, 8, 32767};
+    const int limit = limits[data[0] % std::size(limits)];
+    const QByteArrayView bytes(reinterpret_cast<const char*>(data) + 1, qsizetype(size - 1));
+
+    const NameListReading reading = readNameList(bytes, limit);
+
+    if (reading.names.size() > limit || reading.leftOut < 0)
+        fail("more names than the limit");
+    if (QSet<QString>(reading.names.cbegin(), reading.names.cend()).size() != reading.names.size())
+        fail("a name kept twice");
+    for (const QString& name : reading.names) {
+        if (name.isEmpty() || name.contains(QLatin1Char('\r')) || name.contains(QLatin1Char('\n')))
+            fail("an empty name or one holding a line break");
+    }
+    for (const QString& repeated : reading.duplicates) {
+        if (!reading.names.contains(repeated))
+            fail("a duplicate of a name that was not kept");
+    }
+
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    const QStringList lines = decodeFileText(bytes).split(lineBreak, Qt::SkipEmptyParts);
+    if (lines.size() != reading.names.size() + reading.duplicates.size() + reading.leftOut)
+        fail("a line neither kept, reported as repeated nor counted as left out");
+
+    const NameListReading again = readNameList(writeNameList(reading.names), limit);
+    if (again.names != reading.names || !again.duplicates.isEmpty() || again.leftOut != 0)
+        fail("the written list does not read back the same");
+    return 0;
+}
