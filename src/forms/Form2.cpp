@@ -6,6 +6,7 @@
 #include "Form3.h"
 #include "Form5.h"
 #include "FrmAbt.h"
+#include "MenuAccessKeys.h"
 #include "PlainText.h"
 #include "PointerWatch.h"
 #include "StatusPanel.h"
@@ -224,6 +225,7 @@ void Form2::buildMenus()
         QMenu* menu = menuBar()->addMenu(QString::fromUtf8(caption));
         menu->setObjectName(QLatin1String(name));
         menu->menuAction()->setObjectName(QLatin1String(name));
+        MenuAccessKeys::attach(menu);
         return menu;
     };
 
