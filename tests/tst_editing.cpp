@@ -428,6 +428,9 @@ void TestEditing::runRoute(const QString& route)
         choose(parts.at(1) == "ListView1" ? "mnurespop" : "mnupools", parts.value(2));
     } else if (how == "menukey") {
         contextMenuKey(parts.at(1));
+        // From the keyboard the menu starts on its default item, so that Enter runs it.
+        auto* opened = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(opened && opened->activeAction() == opened->defaultAction());
         choose(parts.at(1) == "ListView1" ? "mnurespop" : "mnupools", parts.value(2));
     } else {
         QFAIL(qPrintable("unknown route " + route));

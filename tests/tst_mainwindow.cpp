@@ -6,6 +6,7 @@
 
 #include <QLabel>
 #include <QListView>
+#include <QMenu>
 #include <QPushButton>
 #include <QTreeView>
 
@@ -45,6 +46,7 @@ private slots:
     void exitQuestion_data();
     void exitQuestion();
     void enterRunsPickFromTheLists();
+    void sharedAccessKeyReachesEveryEnabledItem();
 
 private:
     std::unique_ptr<ScriptedDesktop> m_desktop;
@@ -225,6 +227,33 @@ void TestMainWindow::enterRunsPickFromTheLists()
         QCOMPARE(giver, QString("A"));
     }
     QVERIFY(session().results().isEmpty());
+}
+
+void TestMainWindow::sharedAccessKeyReachesEveryEnabledItem()
+{
+    // "&Pick name" and "&Print results" share P; once everybody has drawn, only printing is left to reach.
+    session().enterNames({"A", "B", "C"});
+    m_desktop->queueRandom({0.0, 0.0, 0.0});
+    pickFirstGivers(m_window.get(), 3);
+    auto* file = m_window->findChild<QMenu*>("mnfile");
+    file->popup(m_window->mapToGlobal(QPoint(0, 0)));
+    QVERIFY(QTest::qWaitForWindowExposed(file));
+    QTest::keyClick(file, Qt::Key_P);
+    QCOMPARE(file->activeAction(), m_window->findChild<QAction*>("mnufileprint"));
+
+    // With both enabled, P moves between them and wraps round; a key of its own still runs its item at once.
+    session().enterNames({"D"});
+    QTest::keyClick(file, Qt::Key_P);
+    QCOMPARE(file->activeAction(), m_window->findChild<QAction*>("mnufilepick"));
+    QTest::keyClick(file, Qt::Key_P);
+    QCOMPARE(file->activeAction(), m_window->findChild<QAction*>("mnufileprint"));
+    m_desktop->expect({"Confirm",
+                       "All names have not been picked yet. Are you sure you want to save the results to a file?",
+                       Desktop::Icon::Question, Desktop::Buttons::OkCancel},
+                      Desktop::Answer::Cancel);
+    QTest::keyClick(file, Qt::Key_S);
+    QVERIFY(!file->isVisible());
+    m_window->ResultsSaved = true;
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -1,4 +1,5 @@
 #include "ScriptedDesktop.h"
+#include "StoreAndFiles.h"
 #include "forms/Form2.h"
 #include "forms/Form3.h"
 #include "output/NameListFormat.h"
@@ -32,25 +33,6 @@ Desktop::Message fileSaved(const QString& path)
 {
     return {"File Saved", "Name list was successfully saved to\r\n\r\n\"" + path + "\"", Desktop::Icon::Information,
             Desktop::Buttons::Ok};
-}
-
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QString lastUsedFolder()
-{
-    CRegSettings settings;
-    return settings.GetSetting("Options", "Last Used Folder", "<none>");
 }
 
 } // namespace
@@ -94,7 +76,7 @@ void TestNameListFiles::initTestCase()
 
 void TestNameListFiles::init()
 {
-    QFile::remove(QSettings(QSettings::NativeFormat, QSettings::UserScope, "Quillmere", "Tinselpick").fileName());
+    QFile::remove(programStoreFile());
     m_folder = std::make_unique<QTemporaryDir>();
     QVERIFY(m_folder->isValid());
     m_desktop = std::make_unique<ScriptedDesktop>();

@@ -82,10 +82,7 @@ bool writeFile(const QString& path, const QByteArray& text)
 
 CRegSettings store()
 {
-    CRegSettings settings;
-    settings.Company("Quillmere");
-    settings.AppName("Tinselpick");
-    return settings;
+    return programSettings();
 }
 
 // "Show splash" as stored; a null text for a missing value.
@@ -209,8 +206,7 @@ private:
 void TestOutreach::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
-    const QString storeFile =
-        QSettings(QSettings::NativeFormat, QSettings::UserScope, "Quillmere", "Tinselpick").fileName();
+    const QString storeFile = programStoreFile();
     QVERIFY2(storeFile.startsWith(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)),
              qPrintable(storeFile));
 }

@@ -1,4 +1,5 @@
 #include "ScriptedDesktop.h"
+#include "StoreAndFiles.h"
 #include "TestHelpers.h"
 #include "forms/Form2.h"
 #include "output/ResultsFormat.h"
@@ -24,17 +25,6 @@ const Desktop::Message NotAllPicked{
     "Confirm", "All names have not been picked yet. Are you sure you want to save the results to a file?",
     Desktop::Icon::Question, Desktop::Buttons::OkCancel};
 const Desktop::Message Saved{"", "File saved successfully.", Desktop::Icon::Information, Desktop::Buttons::Ok};
-
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-QString lastUsedFolder()
-{
-    return CRegSettings().GetSetting("Options", "Last Used Folder", "<none>");
-}
 
 } // namespace
 
@@ -70,7 +60,7 @@ void TestResultsFile::initTestCase()
 
 void TestResultsFile::init()
 {
-    QFile::remove(QSettings(QSettings::NativeFormat, QSettings::UserScope, "Quillmere", "Tinselpick").fileName());
+    QFile::remove(programStoreFile());
     m_folder = std::make_unique<QTemporaryDir>();
     QVERIFY(m_folder->isValid());
     m_desktop = std::make_unique<ScriptedDesktop>();

@@ -1,3 +1,4 @@
+#include "StoreAndFiles.h"
 #include "settings/CRegSettings.h"
 
 #include <QDir>
@@ -13,10 +14,7 @@ namespace
 
 CRegSettings configured()
 {
-    CRegSettings settings;
-    settings.Company("Quillmere");
-    settings.AppName("Tinselpick");
-    return settings;
+    return programSettings();
 }
 
 // The program's store as the system keeps it, read behind CRegSettings' back.

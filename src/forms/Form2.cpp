@@ -8,6 +8,7 @@
 #include "FrmAbt.h"
 #include "FrmExcl.h"
 #include "LongTask.h"
+#include "MenuAccessKeys.h"
 #include "PlainText.h"
 #include "PointerWatch.h"
 #include "StatusPanel.h"
@@ -226,6 +227,7 @@ void Form2::buildMenus()
         QMenu* menu = menuBar()->addMenu(QString::fromUtf8(caption));
         menu->setObjectName(QLatin1String(name));
         menu->menuAction()->setObjectName(QLatin1String(name));
+        MenuAccessKeys::attach(menu);
         return menu;
     };
 

@@ -32,6 +32,14 @@ bool confirmed(QWidget* owner, const QString& caption, const QString& text)
            Desktop::Answer::Ok;
 }
 
+// A menu opened from the keyboard starts on its default item, so Enter runs it at once, as the desktop's own
+// context menus do.
+void highlightDefaultItem(QMenu* menu)
+{
+    if (menu->isVisible())
+        menu->setActiveAction(menu->defaultAction());
+}
+
 } // namespace
 
 void Form2::wireListEvents()
@@ -39,14 +47,18 @@ void Form2::wireListEvents()
     // A right-click in a pool opens its menu for the name already selected, so the press must not select another.
     auto* givers = new ListViewEvents(Combo1, ListViewEvents::RightPress::LeavesSelection);
     connect(givers, &ListViewEvents::mouseReleased, this, &Form2::Combo1_MouseUp);
-    connect(givers, &ListViewEvents::contextMenuKey, this,
-            [this](QPoint at) { showPoolsMenu(QStringLiteral("giver"), at); });
+    connect(givers, &ListViewEvents::contextMenuKey, this, [this](QPoint at) {
+        showPoolsMenu(QStringLiteral("giver"), at);
+        highlightDefaultItem(mnupools);
+    });
     connect(givers, &ListViewEvents::deleteKey, action("mnueditgiverdel"), &QAction::trigger);
 
     auto* recipients = new ListViewEvents(List2, ListViewEvents::RightPress::LeavesSelection);
     connect(recipients, &ListViewEvents::mouseReleased, this, &Form2::List2_MouseUp);
-    connect(recipients, &ListViewEvents::contextMenuKey, this,
-            [this](QPoint at) { showPoolsMenu(QStringLiteral("recip"), at); });
+    connect(recipients, &ListViewEvents::contextMenuKey, this, [this](QPoint at) {
+        showPoolsMenu(QStringLiteral("recip"), at);
+        highlightDefaultItem(mnupools);
+    });
     connect(recipients, &ListViewEvents::deleteKey, action("mnueditrecipdel"), &QAction::trigger);
 
     // On the results a click of either button selects the entry first, so the menu acts on the one clicked.
@@ -54,8 +66,10 @@ void Form2::wireListEvents()
     connect(results, &ListViewEvents::mousePressed, this, &Form2::ListView1_MouseDown);
     connect(results, &ListViewEvents::entryClicked, this, &Form2::ListView1_ItemClick);
     connect(results, &ListViewEvents::contextMenuKey, this, [this](QPoint at) {
-        if (m_session.selectedResult() >= 0)
+        if (m_session.selectedResult() >= 0) {
             mnurespop->popup(at);
+            highlightDefaultItem(mnurespop);
+        }
     });
 }
 

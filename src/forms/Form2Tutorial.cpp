@@ -91,6 +91,10 @@ qintptr Form2::WindowProc(QWidget* hWnd, QEvent* event)
     case QEvent::WindowDeactivate: {
         const qintptr result = MHookMe2::CallOldWindowProc(hWnd, event);
         keepLookingActive(event->type() == QEvent::WindowActivate);
+        // A window manager that adds the title bar only after the window has opened (openbox) leaves the first
+        // showing a title bar's height too high, and tells no move; by activation the frame is known.
+        if (event->type() == QEvent::WindowActivate && m_Sub->frameGeometry().topLeft() != m_SubRect.topLeft())
+            dockTutorial();
         return result;
     }
     case QEvent::Show: {

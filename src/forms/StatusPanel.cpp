@@ -19,6 +19,8 @@ StatusPanel::StatusPanel(const QString& text, QWidget* parent)
     layout->addWidget(m_text, 1);
     m_text->setTextFormat(Qt::PlainText);
     setToolTip(plainToolTip(text));
+    // The panel, not its inner label, is what a click acts on, so screen readers get its text as its name.
+    setAccessibleName(text);
 }
 
 QString StatusPanel::text() const
@@ -29,6 +31,7 @@ QString StatusPanel::text() const
 void StatusPanel::setText(const QString& text)
 {
     m_text->setText(text);
+    setAccessibleName(text);
 }
 
 void StatusPanel::setIcon(const QIcon& icon)

@@ -8,8 +8,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include "StoreAndFiles.h"
 #include "forms/Form2.h"
-#include "settings/CRegSettings.h"
 
 #include <functional>
 
@@ -60,8 +60,6 @@ inline void pickFirstGivers(Form2* window, int count)
 // Call after QStandardPaths::setTestModeEnabled(true).
 inline void switchOffStartupScreen()
 {
-    CRegSettings settings;
-    settings.Company(QStringLiteral("Quillmere"));
-    settings.AppName(QStringLiteral("Tinselpick"));
+    CRegSettings settings = programSettings();
     QVERIFY(settings.SaveSetting(QStringLiteral("Options"), QStringLiteral("Show splash"), QStringLiteral("0")));
 }
