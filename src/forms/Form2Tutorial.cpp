@@ -12,6 +12,7 @@
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include <stdexcept>
 
@@ -102,6 +103,16 @@ qintptr Form2::WindowProc(QWidget* hWnd, QEvent* event)
         // platforms), the place found at the last notice may be out of date: the tutorial docks afresh as it opens.
         const qintptr result = MHookMe2::CallOldWindowProc(hWnd, event);
         dockTutorial();
+        // A window manager that frames the tutorial only after it has opened (openbox keeps the client where it was
+        // put and adds the title bar above it) tells of the frame late and sends no move: look again once the frame
+        // has had time to arrive.
+        for (const int delay : {100, 400, 1000}) {
+            QTimer::singleShot(delay, this, [this] {
+                if (m_Sub != nullptr && m_Sub->isVisible() &&
+                    m_Sub->frameGeometry().topLeft() != frameGeometry().topRight() + QPoint(1, 0))
+                    dockTutorial();
+            });
+        }
         return result;
     }
     case QEvent::Move: {
