@@ -90,6 +90,8 @@ private slots:
     void ruleLeavesOutExcludedNames_data();
     void ruleLeavesOutExcludedNames();
     void householdsAndEntries();
+    void renameCarriesIntoExclusions_data();
+    void renameCarriesIntoExclusions();
     void fastRunMatchesOneDrawAtATime_data();
     void fastRunMatchesOneDrawAtATime();
     void completeDrawFoundWhereRunsDeadEnd();
@@ -151,6 +153,54 @@ void TestExclusions::ruleLeavesOutExcludedNames()
     QFETCH(Exclusions, exclusions);
     QFETCH(QStringList, candidates);
     QCOMPARE(candidatesFor(giver, pool, results, &exclusions), candidates);
+}
+
+// Correcting a name in a pool keeps who that person may not draw, once the old spelling stands nowhere else.
+void TestExclusions::renameCarriesIntoExclusions_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<int>("giverIndex");
+    QTest::addColumn<QString>("newName");
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QStringList>("after");
+
+    const QStringList names{"Ann", "Bob", "Cid"};
+    QTest::newRow("pair follows") << names << 0 << "Anne" << QStringList{"Ann > Bob", "Cid > Ann"}
+                                  << QStringList{"Anne > Bob", "Cid > Anne"};
+    QTest::newRow("household follows") << names << 1 << "Rob" << QStringList{"Ann, Bob and Cid (household)"}
+                                       << QStringList{"Ann, Rob and Cid (household)"};
+    QTest::newRow("another copy still stands") << QStringList{"Ann", "Bob", "Cid", "Ann"} << 0 << "Anne"
+                                               << QStringList{"Ann > Bob"} << QStringList{"Ann > Bob"};
+    QTest::newRow("a pair with itself is dropped")
+        << names << 0 << "Bob" << QStringList{"Ann > Bob", "Cid > Ann"} << QStringList{"Cid > Bob"};
+    QTest::newRow("case matters") << names << 0 << "ann" << QStringList{"Ann > Bob"} << QStringList{"ann > Bob"};
+    QTest::newRow("unchanged text") << names << 0 << "Ann" << QStringList{"Ann > Bob"} << QStringList{"Ann > Bob"};
+}
+
+void TestExclusions::renameCarriesIntoExclusions()
+{
+    QFETCH(QStringList, names);
+    QFETCH(int, giverIndex);
+    QFETCH(QString, newName);
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, after);
+
+    Session session;
+    session.enterNames(names);
+    Exclusions exclusions;
+    for (const QString& entry : before) {
+        if (entry.endsWith(" (household)"))
+            exclusions.addHousehold(QStringList{names.at(0), names.at(1), names.at(2)});
+        else
+            exclusions.addPair(entry.section(" > ", 0, 0), entry.section(" > ", 1));
+    }
+    session.setExclusions(exclusions);
+
+    QVERIFY(session.renameInPool(Session::Pool::Giver, giverIndex, [&](const QString&) { return newName; }));
+    QStringList described;
+    for (const Exclusions::Entry& entry : session.exclusions().entries())
+        described.append(Exclusions::describe(entry));
+    QCOMPARE(described, after);
 }
 
 void TestExclusions::householdsAndEntries()

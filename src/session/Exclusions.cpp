@@ -35,6 +35,23 @@ void Exclusions::removeAt(int index)
     reindex();
 }
 
+Exclusions Exclusions::renamed(const QString& oldName, const QString& newName) const
+{
+    Exclusions result;
+    for (const Entry& entry : m_entries) {
+        QStringList names = entry.names;
+        for (int i = 0; i < names.size(); ++i) {
+            if (entry.names.at(i) == oldName)
+                names[i] = newName;
+        }
+        if (entry.household)
+            result.addHousehold(names);
+        else
+            result.addPair(names.at(0), names.at(1));
+    }
+    return result;
+}
+
 void Exclusions::reindex()
 {
     m_pairs.clear();

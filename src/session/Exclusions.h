@@ -31,6 +31,9 @@ public:
     // Adds a household of the distinct names among `names`; false, changing nothing, when fewer than two remain.
     bool addHousehold(const QStringList& names);
     void removeAt(int index);
+    // The same entries with every `oldName` read as `newName`; an entry that would then pair a name with itself, or
+    // repeat an earlier one, is left out.
+    Exclusions renamed(const QString& oldName, const QString& newName) const;
 
     // Whether `giver` may not draw `recipient` because of an entry here.
     bool excludes(const QString& giver, const QString& recipient) const;

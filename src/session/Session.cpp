@@ -5,6 +5,8 @@
 
 #include <QItemSelectionModel>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -273,7 +275,20 @@ bool Session::renameInPool(Pool pool, int index, const std::function<QString(con
         const QModelIndex changed = m_resultsModel->index(pair, roles.column);
         emit m_resultsModel->dataChanged(changed, changed);
     }
+    // Correcting a misspelt name must not quietly drop who that person may not draw: once the old spelling stands
+    // nowhere in the exchange, the exclusions follow the new one. While another copy still stands, they are about
+    // that copy and stay.
+    if (newName != oldName && !m_exclusions.isEmpty() && !standsAnywhere(oldName))
+        setExclusions(m_exclusions.renamed(oldName, newName));
     return true;
+}
+
+bool Session::standsAnywhere(const QString& name) const
+{
+    if (m_givers.contains(name) || m_recipients.contains(name))
+        return true;
+    return std::any_of(m_results.cbegin(), m_results.cend(),
+                       [&name](const ResultPair& pair) { return pair.giver == name || pair.recipient == name; });
 }
 
 void Session::deleteFromPool(Pool pool, int index, const std::function<void(const ResultPair& pair)>& partnerReturns)

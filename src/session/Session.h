@@ -120,6 +120,8 @@ signals:
     void exclusionsChanged();
 
 private:
+    // Whether the name stands in either pool or in either column of the results.
+    bool standsAnywhere(const QString& name) const;
     static void appendNames(NameListModel* model, QStringList& list, const QStringList& names);
     static void replaceNames(NameListModel* model, QStringList& list, QStringList names);
     void appendToPools(const QStringList& names);
