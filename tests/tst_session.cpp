@@ -1,3 +1,4 @@
+#include "ReferenceDraw.h"
 #include "session/Session.h"
 
 #include <QItemSelectionModel>
@@ -46,24 +47,6 @@ QList<ResultPair> pairs(std::initializer_list<std::pair<const char*, const char*
     for (const auto& [giver, recipient] : list)
         result.append({QString::fromUtf8(giver), QString::fromUtf8(recipient)});
     return result;
-}
-
-// The draw done one giver at a time, the way the rule reads: the reference the fast run must match.
-bool referenceRun(QStringList givers, QStringList& pool, QList<ResultPair> results, const RandomSource& random,
-                  QList<ResultPair>& newPairs, QString& stranded)
-{
-    for (const QString& giver : givers) {
-        const QStringList candidates = candidatesFor(giver, pool, results);
-        if (candidates.isEmpty()) {
-            stranded = giver;
-            return false;
-        }
-        const QString recipient = candidates.at(drawIndex(random(), int(candidates.size())));
-        results.append({giver, recipient});
-        newPairs.append({giver, recipient});
-        pool.removeAt(pool.indexOf(recipient));
-    }
-    return true;
 }
 
 } // namespace
