@@ -1,5 +1,6 @@
 // Auto Pick All on pools that make random runs dead-end: the whole command, from the question to its message.
 
+#include "BenchNames.h"
 #include "ScriptedDesktop.h"
 #include "forms/Form2.h"
 
@@ -60,19 +61,10 @@ void BM_AutoPickAllManyCopies(benchmark::State& state)
 }
 BENCHMARK(BM_AutoPickAllManyCopies)->Arg(32766)->Unit(benchmark::kMillisecond);
 
-QStringList participants(int count)
-{
-    QStringList names;
-    names.reserve(count);
-    for (int i = 0; i < count; ++i)
-        names.append(QStringLiteral("Participant %1").arg(i, 5, 10, QLatin1Char('0')));
-    return names;
-}
-
 // Households of 2 to 6 neighbours, each excluded within itself, and 5,000 pairs from last year between households.
 void BM_AutoPickAllExclusions(benchmark::State& state)
 {
-    const QStringList names = participants(int(state.range(0)));
+    const QStringList names = participantNames(int(state.range(0)));
     std::mt19937 generator(2026);
     Exclusions exclusions;
     std::vector<int> householdOf(names.size());
@@ -121,7 +113,7 @@ BENCHMARK(BM_AutoPickAllExclusions)->Arg(32767)->Unit(benchmark::kMillisecond);
 // One household larger than half the names: its members cannot all be served.
 void BM_AutoPickAllImpossible(benchmark::State& state)
 {
-    const QStringList names = participants(int(state.range(0)));
+    const QStringList names = participantNames(int(state.range(0)));
     Exclusions exclusions;
     exclusions.addHousehold(names.mid(0, int(names.size()) / 2 + 1));
     runFailingAutoPick(state, names, exclusions);

@@ -1,5 +1,6 @@
 // Changing a big exchange under way, with the views attached: returning every pair, renaming and deleting a name.
 
+#include "BenchNames.h"
 #include "ScriptedDesktop.h"
 #include "forms/Form2.h"
 
@@ -10,15 +11,6 @@
 
 namespace
 {
-
-QStringList names(int count)
-{
-    QStringList list;
-    list.reserve(count);
-    for (int i = 0; i < count; ++i)
-        list.append(QStringLiteral("Participant %1").arg(i, 5, 10, QLatin1Char('0')));
-    return list;
-}
 
 void trigger(Form2& window, const char* name)
 {
@@ -34,7 +26,7 @@ const QString EditPrompt =
 // Every participant has drawn; then all pairs go back into the empty pools.
 void BM_ReturnAll(benchmark::State& state)
 {
-    const QStringList everybody = names(int(state.range(0)));
+    const QStringList everybody = participantNames(int(state.range(0)));
     ScriptedDesktop desktop;
     Form2 window;
     window.show();
@@ -61,7 +53,7 @@ BENCHMARK(BM_ReturnAll)->Arg(16383)->Unit(benchmark::kMillisecond);
 // other pool, so both lookups run to their ends.
 void BM_RenameInFullSession(benchmark::State& state)
 {
-    const QStringList everybody = names(int(state.range(0)));
+    const QStringList everybody = participantNames(int(state.range(0)));
     ScriptedDesktop desktop;
     Form2 window;
     window.show();
@@ -88,7 +80,7 @@ BENCHMARK(BM_RenameInFullSession)->Arg(32767)->Unit(benchmark::kMicrosecond);
 // Deleting the last giver of a full session: found last in the recipient pool, not in the results.
 void BM_DeleteInFullSession(benchmark::State& state)
 {
-    const QStringList everybody = names(int(state.range(0)));
+    const QStringList everybody = participantNames(int(state.range(0)));
     ScriptedDesktop desktop;
     Form2 window;
     window.show();

@@ -1,5 +1,6 @@
 // Whole commands of the real windows, offscreen, with the views attached: what a user waits for.
 
+#include "BenchNames.h"
 #include "ScriptedDesktop.h"
 #include "forms/Form2.h"
 #include "forms/Form3.h"
@@ -15,22 +16,13 @@
 namespace
 {
 
-QStringList freshNames(int count)
-{
-    QStringList names;
-    names.reserve(count);
-    for (int i = 0; i < count; ++i)
-        names.append(QStringLiteral("Participant %1").arg(i, 5, 10, QLatin1Char('0')));
-    return names;
-}
-
 const Desktop::Message AutoPickQuestion{QStringLiteral("Please Confirm"),
                                         QStringLiteral("Automatically pick all names remaining in the list?"),
                                         Desktop::Icon::Question, Desktop::Buttons::OkCancel};
 
 void BM_AutoPickAll(benchmark::State& state)
 {
-    const QStringList names = freshNames(int(state.range(0)));
+    const QStringList names = participantNames(int(state.range(0)));
     ScriptedDesktop desktop;
     Form2 window;
     window.show();
@@ -55,7 +47,7 @@ BENCHMARK(BM_AutoPickAll)->Arg(1024)->Arg(4096)->Arg(32767)->Unit(benchmark::kMi
 
 void BM_AddNamesOk(benchmark::State& state)
 {
-    const QStringList names = freshNames(int(state.range(0)));
+    const QStringList names = participantNames(int(state.range(0)));
     ScriptedDesktop desktop;
     Form2 window;
     window.show();
@@ -84,7 +76,7 @@ void BM_AddNameToLongList(benchmark::State& state)
     ScriptedDesktop desktop;
     Form2 window;
     Form3 dialog(&window);
-    dialog.appendNames(freshNames(int(state.range(0))));
+    dialog.appendNames(participantNames(int(state.range(0))));
     dialog.show();
     auto* box = dialog.findChild<QLineEdit*>(QStringLiteral("Text1"));
     int next = 0;

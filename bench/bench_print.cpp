@@ -1,5 +1,6 @@
 // Printing a big exchange through the real printer path, into a PDF file as on a machine without a printer.
 
+#include "BenchNames.h"
 #include "ScriptedDesktop.h"
 #include "forms/Form2.h"
 #include "output/Module2.h"
@@ -28,9 +29,7 @@ void BM_PrintToPdf(benchmark::State& state)
     QStandardPaths::setTestModeEnabled(true);
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("results.pdf"));
-    QStringList names;
-    for (int i = 0; i < state.range(0); ++i)
-        names.append(QStringLiteral("Participant %1").arg(i, 5, 10, QLatin1Char('0')));
+    const QStringList names = participantNames(int(state.range(0)));
 
     ScriptedDesktop desktop;
     Form2 window;
