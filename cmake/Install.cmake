@@ -7,15 +7,9 @@ set(TINSELPICK_APP_ID com.quillmere.Tinselpick)
 # The program looks for its companions beside the executable first and then here, relative to it.
 set(TINSELPICK_DATA_DIR ${CMAKE_INSTALL_DATADIR}/tinselpick)
 
-# Companions: the sample name list and the help file. Whichever of them the project carries is installed; each
-# is also copied beside the executable in the build tree, so a file made at build time is found there.
-foreach(companion samplenames.txt qp.hlp)
-    if(EXISTS ${PROJECT_SOURCE_DIR}/src/assets/${companion})
-        install(FILES ${PROJECT_SOURCE_DIR}/src/assets/${companion} DESTINATION ${TINSELPICK_DATA_DIR})
-    else()
-        install(FILES $<TARGET_FILE_DIR:tinselpick>/${companion} DESTINATION ${TINSELPICK_DATA_DIR} OPTIONAL)
-    endif()
-endforeach()
+# Companions: the sample name list and the help file, found by the program in its data folder once installed.
+install(FILES ${PROJECT_SOURCE_DIR}/src/assets/samplenames.txt ${PROJECT_SOURCE_DIR}/src/assets/qp.hlp
+        DESTINATION ${TINSELPICK_DATA_DIR})
 
 # The icon, drawn from its SVG at the bitmap sizes menus and docks ask for, plus the SVG itself.
 set(TINSELPICK_ICON_SIZES 16 22 24 32 48 64 128 256)
