@@ -1,7 +1,10 @@
+#include "ChildProcess.h"
 #include "ScriptedDesktop.h"
 #include "StoreAndFiles.h"
 #include "TestHelpers.h"
 #include "forms/Form2.h"
+#include "output/PaintPrinter.h"
+#include "output/PrintListView.h"
 #include "output/ResultsFormat.h"
 #include "output/TextFiles.h"
 #include "platform/ProgramFolder.h"
@@ -10,6 +13,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QSettings>
+#include <QStandardItemModel>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -42,7 +46,12 @@ private slots:
     void asksWhileNamesAreLeft();
     void cancelChangesNothing_data();
     void cancelChangesNothing();
+    void failureIsToldAndNothingIsMarkedSaved_data();
     void failureIsToldAndNothingIsMarkedSaved();
+    void writerKeepsTheEarlierFile_data();
+    void writerKeepsTheEarlierFile();
+    void writableFileInALockedFolderIsReplaced();
+    void staleTemporariesOfOursAreCleared();
 
 private:
     std::unique_ptr<ScriptedDesktop> m_desktop;
@@ -51,6 +60,11 @@ private:
     Session& session() { return m_window->session(); }
     // Ann, Bob and Cid have drawn; Dee has not.
     void drawSome(bool everyone);
+    // The names in the temporary folder.
+    QStringList filesInFolder() const
+    {
+        return QDir(m_folder->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden);
+    }
 };
 
 void TestResultsFile::initTestCase()
@@ -158,25 +172,171 @@ void TestResultsFile::cancelChangesNothing()
     QCOMPARE(QDir(m_folder->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
 }
 
+void TestResultsFile::failureIsToldAndNothingIsMarkedSaved_data()
+{
+    QTest::addColumn<int>("participants");
+    QTest::addColumn<qint64>("sizeLimit"); // negative: a folder stands where the file should go
+
+    QTest::newRow("a directory in the way") << 3 << qint64(-1);
+    // Under and over the 16 KiB a file keeps in its buffer before anything reaches the disk.
+    QTest::newRow("a full disk, small file") << 3 << qint64(64);
+    QTest::newRow("a full disk, large file") << 2000 << qint64(16 * 1024);
+}
+
 void TestResultsFile::failureIsToldAndNothingIsMarkedSaved()
 {
-    drawSome(true);
-    // A folder stands where the file should go: it cannot be replaced by a file.
-    const QString path = m_folder->filePath("results.txt");
-    QVERIFY(QDir(m_folder->path()).mkdir("results.txt"));
-    QString reason;
-    QVERIFY(!saveWholeFile(path, "x", &reason));
+    QFETCH(int, participants);
+    QFETCH(qint64, sizeLimit);
 
-    m_desktop->expectSaveFile({"Select file name...", TextFilters, programFolder()}, path);
-    m_desktop->expect({"Error",
-                       "The file \"" + QDir::toNativeSeparators(path) + "\" could not be saved.\n\n" + reason +
-                           "\n\nAny earlier file of that name is left as it was.",
-                       Desktop::Icon::Critical, Desktop::Buttons::Ok},
-                      Desktop::Answer::Ok);
-    trigger(m_window.get(), "mnufilesave");
-    QVERIFY(!m_window->ResultsSaved);
-    QVERIFY(QFileInfo(path).isDir());
-    QCOMPARE(lastUsedFolder(), path); // the choice is remembered all the same
+    QStringList names;
+    for (int i = 0; i < participants; ++i)
+        names.append(QStringLiteral("Participant %1").arg(i));
+    session().enterNames(names);
+    QVERIFY(m_window->AutoPickAll().completed);
+    const QString path = m_folder->filePath("results.txt");
+    const QByteArray earlier = "Tinselpick Results\r\n(last year's)\r\n";
+    if (sizeLimit < 0)
+        QVERIFY(QDir(m_folder->path()).mkdir("results.txt"));
+    else
+        writeBytes(path, earlier);
+
+    const auto expectError = [this, path](const QString& reason) {
+        m_desktop->expectSaveFile({"Select file name...", TextFilters, programFolder()}, path);
+        m_desktop->expect({"Error",
+                           "The file \"" + QDir::toNativeSeparators(path) + "\" could not be saved.\n\n" + reason +
+                               "\n\nAny earlier file of that name is left as it was.",
+                           Desktop::Icon::Critical, Desktop::Buttons::Ok},
+                          Desktop::Answer::Ok);
+    };
+    if (sizeLimit < 0) {
+        QString reason;
+        QVERIFY(!saveWholeFile(path, "x", &reason));
+        expectError(reason);
+        trigger(m_window.get(), "mnufilesave");
+        QVERIFY(!m_window->ResultsSaved);
+        QVERIFY(QFileInfo(path).isDir());
+        QCOMPARE(lastUsedFolder(), path); // the choice is remembered all the same
+    } else {
+        // The command runs in a child whose files cannot grow past the limit; it answers what the user saw.
+        const QByteArray answer = inChildProcess(
+            [&]() -> QByteArray {
+                QString reason;
+                if (saveWholeFile(m_folder->filePath("probe"), writeResults(session().results()), &reason))
+                    return "the probe was saved";
+                expectError(reason);
+                trigger(m_window.get(), "mnufilesave");
+                return QByteArray(m_window->ResultsSaved ? "saved" : "not saved") + " with " +
+                       QByteArray::number(m_desktop->pending().size()) + " prompts left, reason " + reason.toUtf8();
+            },
+            sizeLimit);
+        QVERIFY2(answer.startsWith("not saved with 0 prompts left, reason "), answer.constData());
+        QVERIFY2(answer.size() > int(strlen("not saved with 0 prompts left, reason ")), answer.constData());
+        QCOMPARE(readBytes(path), earlier);
+        QCOMPARE(filesInFolder(), QStringList{"results.txt"});
+    }
+}
+
+void TestResultsFile::writerKeepsTheEarlierFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("bytes");
+    QTest::addColumn<qint64>("sizeLimit");
+
+    QTest::newRow("a full disk, small file") << "text" << 4000 << qint64(1024);
+    QTest::newRow("a full disk, large file") << "text" << (1 << 20) << qint64(64 * 1024);
+    QTest::newRow("a PDF over a file on a full disk") << "pdf" << 0 << qint64(1024);
+    QTest::newRow("a file the system refuses") << "system" << 10 << qint64(-1);
+}
+
+// Whatever stops a write half way, the writer says so with the system's reason and the earlier file stays as it was,
+// with nothing of ours left beside it.
+void TestResultsFile::writerKeepsTheEarlierFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, bytes);
+    QFETCH(qint64, sizeLimit);
+
+    if (kind == "system") {
+        const QString path = QStringLiteral("/proc/version");
+        if (!QFileInfo::exists(path))
+            QSKIP("this system has no /proc/version");
+        const QByteArray before = readBytes(path);
+        QString reason;
+        QVERIFY(!saveWholeFile(path, QByteArray(bytes, 'x'), &reason));
+        QVERIFY(!reason.isEmpty());
+        // Not the reason for a temporary file that could not be made beside it.
+        QVERIFY2(!reason.contains("No such file"), qPrintable(reason));
+        QCOMPARE(readBytes(path), before);
+        return;
+    }
+
+    const QString path = m_folder->filePath(kind == "pdf" ? "results.pdf" : "results.txt");
+    const QByteArray earlier = "the earlier file\r\n";
+    writeBytes(path, earlier);
+    const QByteArray answer = inChildProcess(
+        [&]() -> QByteArray {
+            QString reason;
+            bool saved = false;
+            if (kind == "pdf") {
+                QStandardItemModel table(0, 2);
+                table.setHorizontalHeaderLabels({"Giver", "Recipient"});
+                for (int i = 0; i < 200; ++i)
+                    table.appendRow({new QStandardItem(QStringLiteral("Giver %1").arg(i)),
+                                     new QStandardItem(QStringLiteral("Recipient %1").arg(i))});
+                const auto printer = PaintPrinter::pdfFile(path);
+                saved = printer->startDoc() && PrintListView(*printer, table) && printer->endDoc();
+                reason = printer->errorString();
+            } else {
+                saved = saveWholeFile(path, QByteArray(bytes, 'x'), &reason);
+            }
+            return (saved ? "saved: " : "refused: ") + reason.toUtf8();
+        },
+        sizeLimit);
+    QVERIFY2(answer.startsWith("refused: ") && answer.size() > 9, answer.constData());
+    QCOMPARE(readBytes(path), earlier);
+    QCOMPARE(filesInFolder(), QStringList{QFileInfo(path).fileName()});
+}
+
+void TestResultsFile::writableFileInALockedFolderIsReplaced()
+{
+    // A folder that takes no new file, holding a file anybody may change. Root may create files anywhere, so the
+    // save runs as an ordinary user then; the folders on the way must let that user through.
+    QVERIFY(QFile::setPermissions(m_folder->path(),
+                                  QFile::permissions(m_folder->path()) | QFile::ExeOther | QFile::ReadOther));
+    const QString locked = m_folder->filePath("locked");
+    QVERIFY(QDir(m_folder->path()).mkdir("locked"));
+    const QString path = locked + "/results.txt";
+    writeBytes(path, "the earlier file\r\n");
+    QVERIFY(QFile::setPermissions(path, QFile::Permissions(0x6666)));
+    QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
+
+    const int nobody = 65534;
+    const QByteArray answer = inChildProcess(
+        [&]() -> QByteArray {
+            QString reason;
+            return saveWholeFile(path, "the new file\r\n", &reason) ? "saved" : "refused: " + reason.toUtf8();
+        },
+        -1, nobody);
+    QVERIFY(QFile::setPermissions(locked, QFile::permissions(locked) | QFile::WriteOwner));
+    QCOMPARE(answer, QByteArray("saved"));
+    QCOMPARE(readBytes(path), QByteArray("the new file\r\n"));
+}
+
+void TestResultsFile::staleTemporariesOfOursAreCleared()
+{
+    // What a save killed half way leaves beside its target, and files that only look alike, which are not ours.
+    const QStringList stale = {"results.txt.tinselpick-Ab3dE9", "results.txt.tinselpick-000000"};
+    const QStringList kept = {"results.txt.tinselpick-Ab3dE", "results.txt.tinselpick-Ab3dE9.keep",
+                              "other.txt.tinselpick-Ab3dE9", "results.txt.backup", "results.txt.tinselpick-Ab-dE9"};
+    for (const QString& name : stale + kept)
+        writeBytes(m_folder->filePath(name), "half a file");
+
+    QString reason;
+    QVERIFY2(saveWholeFile(m_folder->filePath("results.txt"), "whole\r\n", &reason), qPrintable(reason));
+    QStringList expected = kept;
+    expected.append("results.txt");
+    expected.sort();
+    QCOMPARE(filesInFolder(), expected);
 }
 
 QTEST_MAIN(TestResultsFile)

@@ -3,26 +3,140 @@
 #include "platform/Desktop.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QStorageInfo>
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace
+{
+
+// Our temporary files carry the target's name and this mark, so that one left behind by a save that never ended
+// (the program was killed half way) is known as ours and cleared away by the next save to the same file.
+const QString TemporaryMark = QStringLiteral(".tinselpick-");
+constexpr int TemporaryTail = 6;
+
+bool isOurTemporary(const QString& fileName, const QString& target)
+{
+    static const QRegularExpression tail(QStringLiteral("^[A-Za-z0-9]{%1}$").arg(TemporaryTail));
+    return fileName.size() == target.size() + TemporaryMark.size() + TemporaryTail && fileName.startsWith(target) &&
+           QStringView(fileName).mid(target.size()).startsWith(TemporaryMark) &&
+           tail.match(fileName.right(TemporaryTail)).hasMatch();
+}
+
+void removeStaleTemporaries(const QDir& folder, const QString& target)
+{
+    QDirIterator entries(folder.path(), QDir::Files | QDir::Hidden | QDir::System);
+    while (entries.hasNext()) {
+        entries.next();
+        if (isOurTemporary(entries.fileName(), target))
+            QFile::remove(entries.filePath());
+    }
+}
+
+QString temporaryName(const QDir& folder, const QString& target)
+{
+    static const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
+    QString tail;
+    for (int i = 0; i < TemporaryTail; ++i)
+        tail += letters.at(QRandomGenerator::global()->bounded(int(letters.size())));
+    return folder.filePath(target + TemporaryMark + tail);
+}
+
+// Writes all of `bytes` to the open `file` and makes sure they left our buffers: a write that fell short (a full
+// disk, a size limit) is an error, never a shorter file.
+bool writeAll(QFile& file, const QByteArray& bytes, QString* reason)
+{
+    if (file.write(bytes) != bytes.size() || !file.flush() || file.error() != QFileDevice::NoError) {
+        *reason = file.errorString();
+        return false;
+    }
+    file.close();
+    if (file.error() != QFileDevice::NoError) {
+        *reason = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+// Writing the file in place gives up the safety of the temporary file, so it is kept for a file the system lets us
+// change in a folder that will not take a new file, and only where the disk cannot run out of room half way.
+bool mayWriteInPlace(const QString& target, const QDir& folder, qint64 size)
+{
+    const QFileInfo info(target);
+    if (!info.isFile())
+        return false;
+    const QStorageInfo storage(folder.path());
+    return !storage.isValid() || storage.bytesTotal() <= 0 || storage.bytesAvailable() > size;
+}
+
+bool writeInPlace(const QString& target, const QByteArray& bytes, QString* reason)
+{
+    QFile file(target);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        *reason = file.errorString();
+        return false;
+    }
+    return writeAll(file, bytes, reason);
+}
+
+} // namespace
 
 bool saveWholeFile(const QString& path, const QByteArray& bytes, QString* reason)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *reason = file.errorString();
+    // A link is kept: the file it points to is the one replaced.
+    QString target = QFileInfo(path).absoluteFilePath();
+    if (const QFileInfo link(target); link.isSymLink() && !link.symLinkTarget().isEmpty())
+        target = link.symLinkTarget();
+    const QFileInfo targetInfo(target);
+    const QDir folder = targetInfo.absoluteDir();
+    const QString name = targetInfo.fileName();
+    removeStaleTemporaries(folder, name);
+
+    QFile temporary;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        temporary.setFileName(temporaryName(folder, name));
+        if (temporary.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered) || !temporary.exists())
+            break;
+    }
+    if (!temporary.isOpen()) {
+        // The folder takes no new file. The file itself may still be writable; if not, its own refusal is the
+        // reason the user needs (a folder's refusal would only say that some other name could not be made).
+        if (QFileInfo(target).isFile()) {
+            QFile probe(target);
+            if (!probe.open(QIODevice::WriteOnly | QIODevice::Append)) {
+                *reason = probe.errorString();
+                return false;
+            }
+            probe.close();
+            if (mayWriteInPlace(target, folder, bytes.size()))
+                return writeInPlace(target, bytes, reason);
+        }
+        *reason = temporary.errorString();
         return false;
     }
-    if (file.write(bytes) != bytes.size()) {
-        *reason = file.errorString();
-        file.cancelWriting();
+
+    const auto giveUp = [&] {
+        temporary.close();
+        temporary.remove();
         return false;
-    }
-    if (!file.commit()) {
-        *reason = file.errorString();
-        return false;
+    };
+    if (!writeAll(temporary, bytes, reason))
+        return giveUp();
+    // The new file keeps the permissions of the one it replaces.
+    if (targetInfo.exists())
+        temporary.setPermissions(QFile::permissions(target));
+    std::error_code error;
+    std::filesystem::rename(temporary.fileName().toStdU16String(), target.toStdU16String(), error);
+    if (error) {
+        *reason = QString::fromLocal8Bit(error.message());
+        return giveUp();
     }
     return true;
 }
