@@ -7,6 +7,8 @@ packages=(cmake ninja-build g++ qt6-base-dev qt6-svg-dev libbenchmark-dev fontco
 packages+=(xdg-utils)
 # Reads printed PDFs back in the printing tests.
 packages+=(poppler-utils)
+# Printing on Linux goes through libcups; the printing tests run a private CUPS server with a PDF queue.
+packages+=(libcups2-dev cups cups-client printer-driver-cups-pdf)
 # Packaging, the end-to-end check (virtual display, window manager, input events, accessibility bus) and fuzzing.
 packages+=(dpkg-dev file appstream desktop-file-utils xvfb xauth x11-utils openbox xdotool dbus-daemon at-spi2-core
     python3-pyatspi clang libclang-rt-14-dev)

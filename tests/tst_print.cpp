@@ -6,6 +6,7 @@
 #include "output/Printer.h"
 #include "platform/ProgramFolder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPageLayout>
 #include <QPrinter>
@@ -17,6 +18,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <limits>
 #include <memory>
 
 namespace
@@ -36,18 +38,27 @@ public:
     explicit RecordingPrinter(std::shared_ptr<Log> log) : m_log(std::move(log)) {}
 
     float height = 15840; // eleven inches
+    float width = std::numeric_limits<float>::infinity();
+    QString name;
+    QString reason;
     bool refuseStart = false;
     bool refusePage = false;
     bool refuseEnd = false;
-    // Runs whenever a text is printed.
+    // Runs whenever a text is printed, and whenever one is measured.
     std::function<void()> onText;
+    std::function<void()> onMeasure;
 
     bool startDoc() override
     {
         m_log->ops.append(QStringLiteral("start"));
         return !refuseStart;
     }
-    float textWidth(const QString& text) const override { return 100.0f * float(text.size()); }
+    float textWidth(const QString& text) const override
+    {
+        if (onMeasure)
+            onMeasure();
+        return 100.0f * float(text.size());
+    }
     float textHeight(const QString&) const override { return 240; }
     void line(float x1, float y1, float x2, float y2) override
     {
@@ -58,6 +69,9 @@ public:
         m_log->ops.append(QStringLiteral("rect %1,%2 %3,%4").arg(x1).arg(y1).arg(x2).arg(y2));
     }
     float pageHeight() const override { return height; }
+    float pageWidth() const override { return width; }
+    QString destination() const override { return name; }
+    QString errorString() const override { return reason; }
     bool endDoc() override
     {
         ++m_log->ended;
@@ -101,6 +115,12 @@ void layout(RecordingPrinter& printer, const QAbstractItemModel& model)
     QVERIFY(PrintListView(printer, model));
 }
 
+QByteArray readBytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 QStringList texts(const QStringList& ops)
 {
     QStringList found;
@@ -117,8 +137,10 @@ const Desktop::Message PrintQuestion{"Please Confirm",
 const Desktop::Message PdfOffer{"Please Confirm",
                                 "No printer is set up on this computer. Save the results as a PDF file instead?",
                                 Desktop::Icon::Question, Desktop::Buttons::OkCancel};
-const Desktop::Message PrinterRefused{"Error", "The results could not be printed: the printer did not accept them.",
-                                      Desktop::Icon::Critical, Desktop::Buttons::Ok};
+Desktop::Message printError(const QString& text)
+{
+    return {"Error", text, Desktop::Icon::Critical, Desktop::Buttons::Ok};
+}
 const QString PdfFilter = QStringLiteral("PDF Files (*.pdf)|*.pdf|All Files (*.*)|*.*");
 
 } // namespace
@@ -141,17 +163,23 @@ private slots:
     void tallTableGoesOnOverPages();
     void layoutStops_data();
     void layoutStops();
+    void wideTableFitsThePage_data();
+    void wideTableFitsThePage();
 
     // The command.
     void questionWhileNamesAreLeft_data();
     void questionWhileNamesAreLeft();
     void printerFailures_data();
     void printerFailures();
+    void cancelFromTheProgress_data();
     void cancelFromTheProgress();
+    void printersWithoutADefault_data();
+    void printersWithoutADefault();
     void noPrinterDeclined_data();
     void noPrinterDeclined();
     void noPrinterSavesPdf();
     void unwritablePdfIsAnError();
+    void pdfWithoutExtensionGetsOne();
 
 private:
     // A session of three names in which `draws` givers have drawn.
@@ -385,7 +413,50 @@ void TestPrint::layoutStops()
     const QStringList printed = texts(log->ops);
     QVERIFY(printed.contains(QStringLiteral("G%1").arg(lastRowPrinted)));
     QVERIFY(!printed.contains(QStringLiteral("G%1").arg(lastRowPrinted + 1)));
-    QCOMPARE(heard, pageRefused ? QList<int>{} : QList<int>{128});
+    // The progress counts the 300 rows measured first, then the rows printed.
+    QCOMPARE(heard, pageRefused ? QList<int>{} : QList<int>{300 + 128});
+}
+
+void TestPrint::wideTableFitsThePage_data()
+{
+    QTest::addColumn<QString>("giver");
+    QTest::addColumn<QString>("recipient");
+    QTest::addColumn<float>("pageWidth");
+    QTest::addColumn<QList<int>>("widths"); // the columns' widths once fitted
+    QTest::addColumn<QStringList>("row");   // the row's texts as printed
+
+    const QString longName = QStringLiteral("Participant 2780 of the Grand Exchange");    // 38 characters
+    const QString longer = QStringLiteral("Participant 2781 of the Grand Exchange, Ltd"); // 43 characters
+    // The frame keeps one inch to the right edge as to the left; 60 twips inside it each way, the columns share
+    // the rest. A character is 100 twips and "…" one character.
+    QTest::newRow("fits: laid out as ever")
+        << "Ann" << longName << 12240.0f << QList<int>{740, 4040} << QStringList{"Ann", longName};
+    QTest::newRow("the wide column narrowed") << "Ann" << longName + longName << 8000.0f << QList<int>{740, 4260}
+                                              << QStringList{"Ann", (longName + longName).left(39) + "…"};
+    QTest::newRow("both narrowed alike") << longName << longer << 7000.0f << QList<int>{2000, 2000}
+                                         << QStringList{longName.left(16) + "…", longer.left(16) + "…"};
+}
+
+void TestPrint::wideTableFitsThePage()
+{
+    QFETCH(QString, giver);
+    QFETCH(QString, recipient);
+    QFETCH(float, pageWidth);
+    QFETCH(QList<int>, widths);
+    QFETCH(QStringList, row);
+
+    const auto model = results({{giver, recipient}});
+    auto log = std::make_shared<RecordingPrinter::Log>();
+    RecordingPrinter printer(log);
+    printer.width = pageWidth;
+    layout(printer, *model);
+
+    const QStringList printed = texts(log->ops);
+    QCOMPARE(printed.mid(2), row);
+    const int right = 1440 + 120 + widths.at(0) + widths.at(1);
+    QVERIFY(log->ops.contains(QStringLiteral("rect 1440,1440 %1,2340").arg(right)));
+    QVERIFY(log->ops.contains(QStringLiteral("line %1,1440 %1,2340").arg(1470 + widths.at(0))));
+    QVERIFY(right <= pageWidth - 1440);
 }
 
 void TestPrint::questionWhileNamesAreLeft_data()
@@ -432,25 +503,41 @@ void TestPrint::printerFailures_data()
 {
     QTest::addColumn<QString>("failure");
     QTest::addColumn<int>("aborted");
+    QTest::addColumn<QString>("printerName");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("message");
 
-    QTest::newRow("job refused") << "start" << 0;
-    QTest::newRow("no further page") << "page" << 1;
-    QTest::newRow("document not taken") << "end" << 0;
+    QTest::newRow("job refused") << "start" << 0 << ""
+                                 << ""
+                                 << "The results could not be printed.\n\nThe printer did not accept them.";
+    QTest::newRow("no further page") << "page" << 1 << ""
+                                     << ""
+                                     << "The results could not be printed.\n\nThe printer did not accept them.";
+    QTest::newRow("document not taken, in the printer's words")
+        << "end" << 0 << "Office <b>Laser</b>"
+        << "The printer or class is not accepting jobs."
+        << "The results could not be printed on \"Office <b>Laser</b>\".\n\nThe printer or class is not accepting "
+           "jobs.";
 }
 
 void TestPrint::printerFailures()
 {
     QFETCH(QString, failure);
     QFETCH(int, aborted);
+    QFETCH(QString, printerName);
+    QFETCH(QString, reason);
+    QFETCH(QString, message);
 
     drawn(3);
-    usePrinter([failure](RecordingPrinter& printer) {
+    usePrinter([=](RecordingPrinter& printer) {
         printer.height = 100;
         printer.refuseStart = failure == "start";
         printer.refusePage = failure == "page";
         printer.refuseEnd = failure == "end";
+        printer.name = printerName;
+        printer.reason = reason;
     });
-    m_desktop->expect(PrinterRefused, Desktop::Answer::Ok);
+    m_desktop->expect(printError(message), Desktop::Answer::Ok);
     m_window->findChild<QPushButton*>("Command5")->click(); // the button runs the same command
 
     QVERIFY(!m_window->ResultsSaved);
@@ -459,26 +546,67 @@ void TestPrint::printerFailures()
         QCOMPARE(m_log->ops, QStringList{"start"});
 }
 
+void TestPrint::cancelFromTheProgress_data()
+{
+    QTest::addColumn<int>("participants");
+    QTest::addColumn<bool>("whileMeasuring");
+
+    QTest::newRow("while the rows go out") << 300 << false;
+    QTest::newRow("while the table is measured") << 2000 << true;
+}
+
 void TestPrint::cancelFromTheProgress()
 {
+    QFETCH(int, participants);
+    QFETCH(bool, whileMeasuring);
+
     QStringList names;
-    for (int i = 0; i < 300; ++i)
+    for (int i = 0; i < participants; ++i)
         names.append(QStringLiteral("Name %1").arg(i));
     m_window->session().enterNames(names);
     QVERIFY(m_window->AutoPickAll().completed);
-    // The user presses Cancel while the first rows go out.
-    usePrinter([this](RecordingPrinter& printer) {
-        printer.onText = [this] {
+    usePrinter([this, whileMeasuring](RecordingPrinter& printer) {
+        const auto cancel = [this] {
             if (auto* progress = m_window->findChild<QProgressDialog*>("PrintProgress"))
                 progress->cancel();
         };
+        (whileMeasuring ? printer.onMeasure : printer.onText) = cancel;
     });
     trigger(m_window.get(), "mnufileprint");
 
     QVERIFY(!m_window->ResultsSaved);
     QCOMPARE(m_log->aborted, 1);
     QCOMPARE(m_log->ended, 0);
-    QVERIFY(texts(m_log->ops).size() < 2 + 2 * 300);
+    const qsizetype printed = texts(m_log->ops).size();
+    QVERIFY(whileMeasuring ? printed == 0 : printed < 2 + 2 * participants);
+}
+
+void TestPrint::printersWithoutADefault_data()
+{
+    QTest::addColumn<bool>("chosen");
+
+    QTest::newRow("a printer chosen") << true;
+    QTest::newRow("the dialog cancelled") << false;
+}
+
+// Printers are installed but none is the default: the user picks one in the print dialog; nobody is told there is
+// no printer.
+void TestPrint::printersWithoutADefault()
+{
+    QFETCH(bool, chosen);
+
+    drawn(3);
+    m_desktop->setPrintersWithoutDefault([this]() -> std::unique_ptr<Printer> {
+        ++m_printersMade;
+        return std::make_unique<RecordingPrinter>(m_log);
+    });
+    m_desktop->expectPrintDialog(chosen);
+    trigger(m_window.get(), "mnufileprint");
+
+    QCOMPARE(m_window->ResultsSaved, chosen);
+    QCOMPARE(m_printersMade, chosen ? 1 : 0);
+    QCOMPARE(m_log->ended, chosen ? 1 : 0);
+    QCOMPARE(m_window->Settings.GetSetting("Options", "Last Used Folder", "unset"), QString("unset"));
 }
 
 void TestPrint::noPrinterDeclined_data()
@@ -579,13 +707,33 @@ void TestPrint::unwritablePdfIsAnError()
     m_desktop->expect(PdfOffer, Desktop::Answer::Ok);
     m_desktop->expectSaveFile({"Select file name...", nameFilters(PdfFilter), dialogFolder(programFolder(), true)},
                               path);
-    m_desktop->expect({"Error", "The results could not be saved as a PDF file:\n" + path, Desktop::Icon::Critical,
-                       Desktop::Buttons::Ok},
+    m_desktop->expect({"Error",
+                       "The file \"" + QDir::toNativeSeparators(path) +
+                           "\" could not be saved.\n\nNo such file or directory\n\nAny earlier file of that name is "
+                           "left as it was.",
+                       Desktop::Icon::Critical, Desktop::Buttons::Ok},
                       Desktop::Answer::Ok);
     trigger(m_window.get(), "mnufileprint");
 
     QVERIFY(!m_window->ResultsSaved);
     QVERIFY(!QFile::exists(path));
+}
+
+void TestPrint::pdfWithoutExtensionGetsOne()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+
+    drawn(3);
+    m_desktop->expect(PdfOffer, Desktop::Answer::Ok);
+    m_desktop->expectSaveFile({"Select file name...", nameFilters(PdfFilter), dialogFolder(programFolder(), true)},
+                              folder.filePath("results"));
+    trigger(m_window.get(), "mnufileprint");
+
+    QVERIFY(m_window->ResultsSaved);
+    QVERIFY(readBytesOf(folder.filePath("results.pdf")).startsWith("%PDF-"));
+    QVERIFY(!QFile::exists(folder.filePath("results")));
+    QCOMPARE(m_window->Settings.GetSetting("Options", "Last Used Folder", QString()), folder.filePath("results.pdf"));
 }
 
 QTEST_MAIN(TestPrint)

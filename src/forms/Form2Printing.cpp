@@ -1,15 +1,17 @@
-// The main window's print command: the results table on the default printer, or in a PDF file where there is no
-// printer.
+// The main window's print command: the results table on the default printer, on one the user picks where none is
+// the default, or in a PDF file where there is no printer at all.
 
 #include "Form2.h"
 
 #include "output/Module2.h"
 #include "output/PaintPrinter.h"
 #include "output/PrintListView.h"
+#include "output/TextFiles.h"
 #include "platform/Desktop.h"
 #include "platform/ProgramFolder.h"
 #include "session/ResultsModel.h"
 
+#include <QFileInfo>
 #include <QProgressDialog>
 
 namespace
@@ -29,6 +31,18 @@ void tellError(QWidget* owner, const QString& text)
     Desktop::current().message(owner, {QStringLiteral("Error"), text, Desktop::Icon::Critical, Desktop::Buttons::Ok});
 }
 
+// What went wrong, in the printer's or the system's own words where it gave them.
+void tellPrintError(QWidget* owner, const Printer& printer)
+{
+    const QString where =
+        printer.destination().isEmpty()
+            ? QStringLiteral("The results could not be printed.")
+            : QStringLiteral("The results could not be printed on \"%1\".").arg(printer.destination());
+    const QString reason =
+        printer.errorString().isEmpty() ? QStringLiteral("The printer did not accept them.") : printer.errorString();
+    tellError(owner, where + QStringLiteral("\n\n") + reason);
+}
+
 } // namespace
 
 void Form2::mnufileprint_Click()
@@ -38,7 +52,14 @@ void Form2::mnufileprint_Click()
                                         "results?")))
         return;
 
-    std::unique_ptr<Printer> printer = Desktop::current().defaultPrinter();
+    Desktop& desktop = Desktop::current();
+    std::unique_ptr<Printer> printer = desktop.defaultPrinter();
+    // Printers without a default one: the user says which, rather than being told there is none.
+    if (!printer && desktop.printersInstalled()) {
+        printer = desktop.choosePrinter(this);
+        if (!printer)
+            return;
+    }
     QString pdfPath;
     if (!printer) {
         if (!confirmed(this, QStringLiteral("No printer is set up on this computer. Save the results as a PDF file "
@@ -49,14 +70,18 @@ void Form2::mnufileprint_Click()
                                  Settings.GetSetting(Options, LastUsedFolder, programFolder()));
         if (pdfPath.isEmpty())
             return;
+        // A PDF named without an extension would open nowhere by a double click.
+        if (QFileInfo(pdfPath).suffix().isEmpty())
+            pdfPath += QStringLiteral(".pdf");
         Settings.SaveSetting(Options, LastUsedFolder, pdfPath);
         printer = PaintPrinter::pdfFile(pdfPath);
     }
 
     const auto failed = [&] {
-        tellError(this, pdfPath.isEmpty()
-                            ? QStringLiteral("The results could not be printed: the printer did not accept them.")
-                            : QStringLiteral("The results could not be saved as a PDF file:\n%1").arg(pdfPath));
+        if (pdfPath.isEmpty())
+            tellPrintError(this, *printer);
+        else
+            showSaveError(this, pdfPath, printer->errorString());
     };
     if (!printer->startDoc()) {
         failed();
@@ -67,10 +92,11 @@ void Form2::mnufileprint_Click()
     const QList<ResultPair> results = m_session.results();
     ResultsModel table(&results, nullptr);
 
-    // A long table or a slow printer shows its progress after half a second, and can be stopped there: a stopped
-    // print is given up whole.
-    QProgressDialog progress(QStringLiteral("Printing the results..."), QStringLiteral("Cancel"), 0,
-                             int(results.size()), this);
+    // A long table or a slow printer shows its progress after half a second, and can be stopped there, while the
+    // table is measured, printed and finished: a stopped print is given up whole, before anything is handed over.
+    QProgressDialog progress(pdfPath.isEmpty() ? QStringLiteral("Printing the results...")
+                                               : QStringLiteral("Saving the results as a PDF file..."),
+                             QStringLiteral("Cancel"), 0, int(2 * results.size()), this);
     progress.setObjectName(QStringLiteral("PrintProgress"));
     progress.setWindowTitle(QStringLiteral("Print"));
     progress.setWindowModality(Qt::WindowModal);
@@ -84,7 +110,7 @@ void Form2::mnufileprint_Click()
         progress.setValue(done);
         return !progress.wasCanceled();
     });
-    if (!laidOut) {
+    if (!laidOut || progress.wasCanceled()) {
         printer->abortDoc();
         const bool cancelled = progress.wasCanceled();
         progress.close();

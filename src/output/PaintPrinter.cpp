@@ -1,7 +1,10 @@
 #include "PaintPrinter.h"
 
+#include "TextFiles.h"
+
 #include <QBuffer>
 #include <QFontMetricsF>
+#include <QPageLayout>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -13,6 +16,8 @@ constexpr qreal TwipsPerInch = 1440;
 const QString DocumentName = QStringLiteral("Tinselpick Results");
 } // namespace
 
+PaintPrinter::PaintPrinter() = default;
+
 PaintPrinter::~PaintPrinter()
 {
     if (m_painter.isActive())
@@ -22,8 +27,11 @@ PaintPrinter::~PaintPrinter()
 std::unique_ptr<PaintPrinter> PaintPrinter::systemDefault()
 {
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (info.isNull())
-        return nullptr;
+    return info.isNull() ? nullptr : printerQueue(info);
+}
+
+std::unique_ptr<PaintPrinter> PaintPrinter::printerQueue(const QPrinterInfo& info)
+{
     std::unique_ptr<PaintPrinter> printer(new PaintPrinter);
     printer->m_printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
     printer->m_printer->setDocName(DocumentName);
@@ -35,27 +43,47 @@ std::unique_ptr<PaintPrinter> PaintPrinter::pdfFile(const QString& path)
 {
     std::unique_ptr<PaintPrinter> printer(new PaintPrinter);
     printer->m_pdfPath = path;
-    printer->m_pdf = std::make_unique<QBuffer>();
-    printer->m_pdf->open(QIODevice::WriteOnly);
-    auto writer = std::make_unique<QPdfWriter>(printer->m_pdf.get());
     // The page, margins and resolution a PDF printer would use, so the file looks as the printout would.
     const QPrinter pdfPrinter(QPrinter::HighResolution);
-    writer->setResolution(pdfPrinter.resolution());
-    writer->setPageLayout(pdfPrinter.pageLayout());
+    printer->paintIntoPdf(pdfPrinter.pageLayout(), pdfPrinter.resolution());
+    return printer;
+}
+
+void PaintPrinter::paintIntoPdf(const QPageLayout& layout, int resolution)
+{
+    m_pdf = std::make_unique<QBuffer>();
+    m_pdf->open(QIODevice::WriteOnly);
+    auto writer = std::make_unique<QPdfWriter>(m_pdf.get());
+    writer->setResolution(resolution);
+    writer->setPageLayout(layout);
     writer->setTitle(DocumentName);
     writer->setCreator(QStringLiteral("Tinselpick"));
-    printer->m_device = writer.get();
-    printer->m_writer = std::move(writer);
-    return printer;
+    m_device = writer.get();
+    m_writer = std::move(writer);
+}
+
+const QByteArray& PaintPrinter::pdfData() const
+{
+    return m_pdf->data();
+}
+
+QString PaintPrinter::destination() const
+{
+    if (!m_pdfPath.isEmpty())
+        return m_pdfPath;
+    return m_printer ? m_printer->printerName() : QString();
 }
 
 bool PaintPrinter::startDoc()
 {
+    m_error.clear();
     // A file that cannot be written is better found out before the work than after it.
-    if (m_pdf) {
+    if (!m_pdfPath.isEmpty()) {
         QSaveFile probe(m_pdfPath);
-        if (!probe.open(QIODevice::WriteOnly))
+        if (!probe.open(QIODevice::WriteOnly)) {
+            m_error = probe.errorString();
             return false;
+        }
         probe.cancelWriting();
     }
     if (!m_painter.begin(m_device))
@@ -108,6 +136,11 @@ float PaintPrinter::pageHeight() const
     return float(m_device->height() / m_scaleY);
 }
 
+float PaintPrinter::pageWidth() const
+{
+    return float(m_device->width() / m_scaleX);
+}
+
 bool PaintPrinter::startPage()
 {
     return m_device->newPage();
@@ -117,12 +150,10 @@ bool PaintPrinter::endDoc()
 {
     if (!m_painter.end())
         return false;
-    if (!m_pdf)
+    if (m_pdfPath.isEmpty())
         return true;
-    QSaveFile file(m_pdfPath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(m_pdf->data()) != m_pdf->data().size())
-        return false;
-    return file.commit();
+    // The same checked writer as every other file: a full disk never leaves a short PDF in place of an earlier one.
+    return saveWholeFile(m_pdfPath, m_pdf->data(), &m_error);
 }
 
 void PaintPrinter::abortDoc()

@@ -7,7 +7,9 @@
 #include <memory>
 
 class QPagedPaintDevice;
+class QPageLayout;
 class QPrinter;
+class QPrinterInfo;
 class QBuffer;
 class QFontMetricsF;
 
@@ -18,8 +20,10 @@ class PaintPrinter : public Printer
 public:
     ~PaintPrinter() override;
 
-    // The system's default printer, or null when none is set up.
+    // The system's default printer through Qt's own print path, or null when none is set up.
     static std::unique_ptr<PaintPrinter> systemDefault();
+    // The printer `info` through Qt's own print path.
+    static std::unique_ptr<PaintPrinter> printerQueue(const QPrinterInfo& info);
     // A PDF file at `path` holding exactly what a printer would get. The file is written whole when the document
     // ends, and an existing file is replaced only then.
     static std::unique_ptr<PaintPrinter> pdfFile(const QString& path);
@@ -30,26 +34,37 @@ public:
     void line(float x1, float y1, float x2, float y2) override;
     void rectangle(float x1, float y1, float x2, float y2) override;
     float pageHeight() const override;
+    float pageWidth() const override;
     bool endDoc() override;
     void abortDoc() override;
+    QString destination() const override;
+    QString errorString() const override { return m_error; }
 
 protected:
+    PaintPrinter();
+
+    // Makes this printer lay the document out as a PDF in memory, on pages of `layout` at `resolution` dots per
+    // inch; once the document has ended, pdfData() holds it.
+    void paintIntoPdf(const QPageLayout& layout, int resolution);
+    const QByteArray& pdfData() const;
+    void setErrorString(const QString& reason) { m_error = reason; }
+
     void drawText(float x, float y, const QString& text) override;
     float lineHeight() const override;
     bool startPage() override;
 
 private:
-    PaintPrinter() = default;
     QPointF device(float x, float y) const { return {x * m_scaleX, y * m_scaleY}; }
 
     std::unique_ptr<QPrinter> m_printer;
-    // A PDF is made in memory and written to its file only once it is complete.
+    // A PDF is made in memory and written to its file (if any) only once it is complete.
     QString m_pdfPath;
     std::unique_ptr<QBuffer> m_pdf;
     std::unique_ptr<QPagedPaintDevice> m_writer;
     QPagedPaintDevice* m_device = nullptr;
     QPainter m_painter;
     std::unique_ptr<QFontMetricsF> m_metrics;
+    QString m_error;
     // Device pixels per twip, and the font's measures in twips.
     qreal m_scaleX = 1;
     qreal m_scaleY = 1;

@@ -5,6 +5,9 @@
 #include <QAbstractItemModel>
 #include <QList>
 
+#include <algorithm>
+#include <functional>
+
 namespace
 {
 
@@ -27,11 +30,62 @@ QString caption(const QAbstractItemModel& model, int column)
 struct Table {
     const QAbstractItemModel& model;
     QList<float> widths;
+    // Columns narrowed to fit the page; their texts are shortened visibly.
+    QList<bool> narrowed;
     float x0 = 0;
     float y0 = 0;
     float xEnd = 0;
     float h = 0;
 };
+
+// A cell's text as it fits its column. A column that keeps its natural width holds every text whole; a narrowed
+// one shows where a text was cut, keeping the column's spare room as the gap to the next column.
+QString cell(const Printer& printer, const Table& table, int column, const QString& text)
+{
+    if (!table.narrowed[column])
+        return FitTextToWidth(printer, text, table.widths[column]);
+    const float room = table.widths[column] - ColumnSpare;
+    if (printer.textWidth(text) <= room)
+        return text;
+    const QString ellipsis = QStringLiteral("\u2026");
+    return FitTextToWidth(printer, text, room - printer.textWidth(ellipsis)) + ellipsis;
+}
+
+// A table wider than the page keeps the same margin on the right as on the left: its widest columns are narrowed
+// to one common width, just enough to fit, and narrower columns keep theirs. A table that fits is left alone.
+void fitToPage(const Printer& printer, Table& table)
+{
+    const int columns = int(table.widths.size());
+    table.narrowed = QList<bool>(columns, false);
+    const float page = printer.pageWidth();
+    float room = page - 2 * table.x0 - 2 * Inset;
+    if (room <= 0)
+        room = page - table.x0 - 2 * Inset;
+    float total = 0;
+    for (float width : table.widths)
+        total += width;
+    if (columns == 0 || total <= room)
+        return;
+
+    QList<float> sorted = table.widths;
+    std::sort(sorted.begin(), sorted.end(), std::greater<float>());
+    float rest = total;
+    float cap = 0;
+    for (int k = 1; k <= columns; ++k) {
+        rest -= sorted[k - 1];
+        cap = (room - rest) / float(k);
+        if (k == columns || cap >= sorted[k])
+            break;
+    }
+    // However small the page, a narrowed column still has room for its gap and the mark of a cut.
+    cap = std::max(cap, ColumnSpare + printer.textWidth(QStringLiteral("\u2026")));
+    for (int c = 0; c < columns; ++c) {
+        if (table.widths[c] > cap) {
+            table.widths[c] = cap;
+            table.narrowed[c] = true;
+        }
+    }
+}
 
 // The header row and the rule under it, at the top of a page's frame; returns the top of the first row.
 float printHeader(Printer& printer, Table& table)
@@ -41,7 +95,7 @@ float printHeader(Printer& printer, Table& table)
     printer.setCurrentY(table.y0 + Inset);
     for (int c = 0; c < table.widths.size(); ++c) {
         printer.setCurrentX(x);
-        printer.print(FitTextToWidth(printer, caption(table.model, c), table.widths[c]));
+        printer.print(cell(printer, table, c, caption(table.model, c)));
         x += table.widths[c];
     }
     table.xEnd = x + Inset;
@@ -59,7 +113,7 @@ void printRow(Printer& printer, const Table& table, int row, float y)
     printer.setCurrentY(y);
     for (int c = 0; c < table.widths.size(); ++c) {
         printer.setCurrentX(x);
-        printer.print(FitTextToWidth(printer, cellText(table.model, row, c), table.widths[c]));
+        printer.print(cell(printer, table, c, cellText(table.model, row, c)));
         x += table.widths[c];
     }
 }
@@ -77,9 +131,9 @@ void printFrame(Printer& printer, const Table& table, float yBottom)
 } // namespace
 
 bool PrintListView(Printer& printer, const QAbstractItemModel& listView,
-                   const std::function<bool(int rowsPrinted)>& progress)
+                   const std::function<bool(int stepsDone)>& progress)
 {
-    Table table{listView, {}, printer.currentX(), printer.currentY()};
+    Table table{listView, {}, {}, printer.currentX(), printer.currentY()};
     const int columns = listView.columnCount();
     const int rows = listView.rowCount();
 
@@ -88,9 +142,12 @@ bool PrintListView(Printer& printer, const QAbstractItemModel& listView,
     for (int row = 0; row < rows; ++row) {
         for (int c = 0; c < columns; ++c)
             table.widths[c] = std::max(table.widths[c], printer.textWidth(cellText(listView, row, c)));
+        if (progress && (row + 1) % 1024 == 0 && !progress(row + 1))
+            return false;
     }
     for (float& width : table.widths)
         width += ColumnSpare;
+    fitToPage(printer, table);
 
     // Rows end at the same distance from the page's bottom as the table starts from its top; a page holds at least
     // one row whatever its size, so the table always comes out whole.
@@ -103,7 +160,7 @@ bool PrintListView(Printer& printer, const QAbstractItemModel& listView,
             printRow(printer, table, row, y);
             y += step;
             ++row;
-            if (progress && row % 128 == 0 && !progress(row))
+            if (progress && row % 128 == 0 && !progress(rows + row))
                 return false;
         }
         printFrame(printer, table, y);
@@ -114,7 +171,7 @@ bool PrintListView(Printer& printer, const QAbstractItemModel& listView,
         printer.setCurrentX(table.x0);
         printer.setCurrentY(table.y0);
     }
-    return !progress || progress(rows);
+    return !progress || progress(2 * rows);
 }
 
 QString FitTextToWidth(const Printer& printer, QString text, float width)

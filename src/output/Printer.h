@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <limits>
+
 // A page printer as the results table needs it, in twips (1440 to the inch) from the top-left corner of the
 // printable area, y growing downwards. It keeps a current position: printing a text puts the text's top-left corner
 // there and moves the position to the text's end; ending the line moves it one line down to the left edge.
@@ -36,6 +38,8 @@ public:
 
     // Height of the printable area of a page, for layouts that continue on the next page.
     virtual float pageHeight() const = 0;
+    // Width of the printable area, for layouts that must fit it; without one the page is taken as wide enough.
+    virtual float pageWidth() const { return std::numeric_limits<float>::infinity(); }
     // Ends the current page and starts the next, position at the top-left corner; false when that failed.
     bool newPage();
 
@@ -44,6 +48,11 @@ public:
     virtual bool endDoc() = 0;
     // Gives up a started document, so that no part of it comes out.
     virtual void abortDoc() = 0;
+
+    // For the message the user sees when a step failed: where the document goes (a printer's name or a file's
+    // path; empty when unknown) and why the step failed, in the system's own words (empty when it gave none).
+    virtual QString destination() const { return {}; }
+    virtual QString errorString() const { return {}; }
 
 protected:
     virtual void drawText(float x, float y, const QString& text) = 0;

@@ -68,8 +68,13 @@ public:
     // Opens the help file at its contents and index. False when the file is missing, unreadable or not a help
     // file; the caller shows nothing either way.
     virtual bool showHelp(QWidget* owner, const QString& helpFile) = 0;
-    // The system's default printer, ready for a document; null when no printer is set up.
+    // The system's default printer, ready for a document; null when no printer is the default.
     virtual std::unique_ptr<Printer> defaultPrinter() = 0;
+    // Whether any printer is installed, the default or not.
+    virtual bool printersInstalled() = 0;
+    // The standard print dialog, for a system with printers but no default one: the printer the user chose, ready
+    // for a document, or null when the user cancelled.
+    virtual std::unique_ptr<Printer> choosePrinter(QWidget* owner) = 0;
 
     // The Desktop the program's windows use. Never null once the application has installed one.
     static Desktop& current();

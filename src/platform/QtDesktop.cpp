@@ -1,8 +1,9 @@
 #include "QtDesktop.h"
 
+#include "output/PaintPrinter.h"
+#include "output/SystemPrinters.h"
 #include "shell/HelpViewer.h"
 #include "shell/LinkLauncher.h"
-#include "output/PaintPrinter.h"
 
 #include <QApplication>
 #include <QDir>
@@ -12,6 +13,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QScreen>
 
 #include <chrono>
@@ -177,5 +180,23 @@ bool QtDesktop::showHelp(QWidget* owner, const QString& helpFile)
 
 std::unique_ptr<Printer> QtDesktop::defaultPrinter()
 {
-    return PaintPrinter::systemDefault();
+    return SystemPrinters::defaultPrinter();
+}
+
+bool QtDesktop::printersInstalled()
+{
+    return SystemPrinters::anyInstalled();
+}
+
+std::unique_ptr<Printer> QtDesktop::choosePrinter(QWidget* owner)
+{
+    QPrinter choice(QPrinter::HighResolution);
+    QPrintDialog dialog(&choice, owner);
+    // The whole table is always printed: there is no page range or selection to choose.
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile);
+    if (dialog.exec() != QDialog::Accepted)
+        return nullptr;
+    if (choice.outputFormat() == QPrinter::PdfFormat && !choice.outputFileName().isEmpty())
+        return PaintPrinter::pdfFile(choice.outputFileName());
+    return SystemPrinters::open(choice.printerName());
 }

@@ -22,6 +22,8 @@ public:
     QString saveFileName(QWidget* owner, const FileDialog& dialog) override;
     std::uint32_t random() override;
     std::unique_ptr<Printer> defaultPrinter() override;
+    bool printersInstalled() override;
+    std::unique_ptr<Printer> choosePrinter(QWidget* owner) override;
 
     int openLink(QWidget* owner, const QString& target) override;
     bool showHelp(QWidget* owner, const QString& helpFile) override;

@@ -97,7 +97,9 @@ QStringList ScriptedDesktop::pending() const
 {
     QStringList list;
     for (const Step& step : m_script) {
-        if (step.file != FileStep::None)
+        if (step.file == FileStep::Print)
+            list.append(QStringLiteral("print dialog"));
+        else if (step.file != FileStep::None)
             list.append(
                 (step.file == FileStep::Open ? QStringLiteral("open dialog ") : QStringLiteral("save dialog ")) +
                 describe(step.fileDialog));
@@ -200,5 +202,35 @@ bool ScriptedDesktop::showHelp(QWidget*, const QString& helpFile)
 
 std::unique_ptr<Printer> ScriptedDesktop::defaultPrinter()
 {
+    return m_printers ? m_printers() : nullptr;
+}
+
+bool ScriptedDesktop::printersInstalled()
+{
+    return m_printers || m_otherPrinters;
+}
+
+void ScriptedDesktop::expectPrintDialog(bool choose)
+{
+    Step step;
+    step.file = FileStep::Print;
+    step.answer = choose ? Answer::Ok : Answer::Cancel;
+    m_script.push_back(step);
+}
+
+std::unique_ptr<Printer> ScriptedDesktop::choosePrinter(QWidget*)
+{
+    if (m_script.empty() || m_script.front().file != FileStep::Print) {
+        const QString expected = m_script.empty() ? QStringLiteral("nothing") : pending().constFirst();
+        QTest::qFail(qPrintable(QStringLiteral("unexpected print dialog; expected %1").arg(expected)), __FILE__,
+                     __LINE__);
+        return nullptr;
+    }
+    const bool chosen = m_script.front().answer == Answer::Ok;
+    m_script.pop_front();
+    if (!chosen)
+        return nullptr;
+    if (m_otherPrinters)
+        return m_otherPrinters();
     return m_printers ? m_printers() : nullptr;
 }

@@ -26,6 +26,14 @@ public:
     void expectSaveFile(const FileDialog& dialog, const QString& reply);
     // What defaultPrinter() hands out from now on; without a factory the desktop has no printer.
     void setPrinters(std::function<std::unique_ptr<Printer>()> factory) { m_printers = std::move(factory); }
+    // Printers installed but none the default: the print dialog hands out what `factory` makes when the user
+    // chooses a printer there.
+    void setPrintersWithoutDefault(std::function<std::unique_ptr<Printer>()> factory)
+    {
+        m_otherPrinters = std::move(factory);
+    }
+    // The print dialog, answered by choosing a printer (`choose`) or by Cancel.
+    void expectPrintDialog(bool choose);
     // Queues r values (0 <= r < 1) for the next draws.
     void queueRandom(std::initializer_list<double> values);
 
@@ -41,6 +49,8 @@ public:
     QString saveFileName(QWidget* owner, const FileDialog& dialog) override;
     std::uint32_t random() override;
     std::unique_ptr<Printer> defaultPrinter() override;
+    bool printersInstalled() override;
+    std::unique_ptr<Printer> choosePrinter(QWidget* owner) override;
 
     // Links and help. Each link the program opens takes the next queued result; a link with none queued fails the
     // running test. Help always opens (or not, as set).
@@ -54,7 +64,7 @@ public:
     static std::uint32_t fromDouble(double r);
 
 private:
-    enum class FileStep { None, Open, Save };
+    enum class FileStep { None, Open, Save, Print };
     struct Step {
         bool isInput = false;
         FileStep file = FileStep::None;
@@ -73,6 +83,7 @@ private:
     QList<Message> m_shown;
     std::deque<std::uint32_t> m_random;
     std::function<std::unique_ptr<Printer>()> m_printers;
+    std::function<std::unique_ptr<Printer>()> m_otherPrinters;
     std::mt19937 m_generator{20261213u};
     std::deque<int> m_linkResults;
     QStringList m_openedLinks;
