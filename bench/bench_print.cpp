@@ -1,9 +1,13 @@
-// Printing a big exchange through the real printer path, into a PDF file as on a machine without a printer.
+// Printing a big exchange through the real printer paths: into a PDF file as on a machine without a printer, and
+// to a CUPS queue of a private server until the job is accepted.
 
 #include "BenchNames.h"
+#include "PrivateCups.h"
 #include "ScriptedDesktop.h"
 #include "forms/Form2.h"
 #include "output/Module2.h"
+#include "output/Printer.h"
+#include "output/SystemPrinters.h"
 #include "platform/ProgramFolder.h"
 
 #include <QAction>
@@ -57,5 +61,45 @@ void BM_PrintToPdf(benchmark::State& state)
     window.Settings.DeleteSetting(QStringLiteral("Options"), QString());
 }
 BENCHMARK(BM_PrintToPdf)->Arg(16383)->Unit(benchmark::kMillisecond);
+
+void BM_PrintToCups(benchmark::State& state)
+{
+    if (PrivateCups::scheduler().isEmpty()) {
+        state.SkipWithError("cupsd is not installed");
+        return;
+    }
+    // One server for the whole run: libcups keeps the first server it found.
+    static PrivateCups cups;
+    static QString error;
+    static const bool started = cups.start(&error) && cups.addQueue(QStringLiteral("Tinselpick_Bench"), &error) &&
+                                cups.makeDefault(QStringLiteral("Tinselpick_Bench"), &error);
+    if (!started) {
+        state.SkipWithError(qPrintable(error));
+        return;
+    }
+    QStandardPaths::setTestModeEnabled(true);
+
+    ScriptedDesktop desktop;
+    desktop.setPrinters([] { return SystemPrinters::defaultPrinter(); });
+    Form2 window;
+    window.show();
+    window.session().enterNames(participantNames(int(state.range(0))));
+    if (!window.AutoPickAll().completed)
+        state.SkipWithError("Auto Pick All did not draw for everybody");
+    QApplication::processEvents();
+    QAction* command = window.findChild<QAction*>(QStringLiteral("mnufileprint"));
+    bool accepted = true;
+    for (auto _ : state) {
+        window.ResultsSaved = false;
+        command->trigger();
+        QApplication::processEvents();
+        accepted = accepted && window.ResultsSaved;
+    }
+    if (!accepted || !desktop.pending().isEmpty())
+        state.SkipWithError(qPrintable(QStringLiteral("CUPS did not accept the job: ") +
+                                       (desktop.shown().isEmpty() ? QString() : desktop.shown().constLast().text)));
+    window.ResultsSaved = true;
+}
+BENCHMARK(BM_PrintToCups)->Arg(16383)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,0 +1,254 @@
+// Printing through a real CUPS server, started privately by the test: what the print system receives, refuses and
+// never sees.
+
+#include "PrivateCups.h"
+#include "ScriptedDesktop.h"
+#include "TestHelpers.h"
+#include "forms/Form2.h"
+#include "output/Printer.h"
+#include "output/SystemPrinters.h"
+
+#include <QProcess>
+#include <QProgressDialog>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <cups/cups.h>
+
+#include <memory>
+
+namespace
+{
+
+const QString Queue = QStringLiteral("Tinselpick_Test");
+const QString OtherQueue = QStringLiteral("Tinselpick_Other");
+
+// Jobs the server holds for `queue`: `which` is CUPS_WHICHJOBS_ALL or CUPS_WHICHJOBS_COMPLETED.
+int jobs(const QString& queue, int which)
+{
+    cups_job_t* list = nullptr;
+    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &list, queue.toUtf8().constData(), 0, which);
+    cupsFreeJobs(count, list);
+    return count;
+}
+
+QString run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(30000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// Passes everything on to a real printer, and runs `onFirstText` once, when the first text is printed: the moment
+// a user would press Cancel in the progress dialog.
+class InterruptedPrinter : public Printer
+{
+public:
+    InterruptedPrinter(std::unique_ptr<Printer> inner, std::function<void()> onFirstText, int* aborted)
+        : m_inner(std::move(inner)), m_onFirstText(std::move(onFirstText)), m_aborted(aborted)
+    {
+    }
+
+    bool startDoc() override { return m_inner->startDoc(); }
+    float textWidth(const QString& text) const override { return m_inner->textWidth(text); }
+    float textHeight(const QString& text) const override { return m_inner->textHeight(text); }
+    void line(float x1, float y1, float x2, float y2) override { m_inner->line(x1, y1, x2, y2); }
+    void rectangle(float x1, float y1, float x2, float y2) override { m_inner->rectangle(x1, y1, x2, y2); }
+    float pageHeight() const override { return m_inner->pageHeight(); }
+    float pageWidth() const override { return m_inner->pageWidth(); }
+    bool endDoc() override { return m_inner->endDoc(); }
+    void abortDoc() override
+    {
+        ++*m_aborted;
+        m_inner->abortDoc();
+    }
+
+protected:
+    void drawText(float x, float y, const QString& text) override
+    {
+        m_inner->setCurrentX(x);
+        m_inner->setCurrentY(y);
+        m_inner->print(text);
+        if (m_onFirstText)
+            std::exchange(m_onFirstText, {})();
+    }
+    float lineHeight() const override { return m_inner->textHeight(QStringLiteral("X")); }
+    bool startPage() override { return m_inner->newPage(); }
+
+private:
+    std::unique_ptr<Printer> m_inner;
+    std::function<void()> m_onFirstText;
+    int* m_aborted;
+};
+
+} // namespace
+
+class TestCupsPrint : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void theSystemsPrinters();
+    void jobArrivesWhole();
+    void refusedJobIsAnError();
+    void cancelSendsNoJob();
+
+private:
+    // `count` participants, all drawn.
+    void drawAll(int count);
+
+    std::unique_ptr<PrivateCups> m_cups;
+    std::unique_ptr<ScriptedDesktop> m_desktop;
+    std::unique_ptr<Form2> m_window;
+};
+
+void TestCupsPrint::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    switchOffStartupScreen();
+    if (PrivateCups::scheduler().isEmpty())
+        QSKIP("cupsd is not installed (Debian: cups); scripts/setup.sh installs it");
+    m_cups = std::make_unique<PrivateCups>();
+    QString error;
+    QVERIFY2(m_cups->start(&error), qPrintable(error));
+}
+
+void TestCupsPrint::init()
+{
+    // Fresh queues, neither of them the default.
+    QString error;
+    QVERIFY2(m_cups->addQueue(Queue, &error), qPrintable(error));
+    QVERIFY2(m_cups->addQueue(OtherQueue, &error), qPrintable(error));
+    m_desktop = std::make_unique<ScriptedDesktop>();
+    m_desktop->setPrinters([] { return SystemPrinters::defaultPrinter(); });
+    m_window = std::make_unique<Form2>();
+    m_window->Form_Load();
+}
+
+void TestCupsPrint::cleanup()
+{
+    const QStringList pending = m_desktop->pending();
+    m_window->ResultsSaved = true; // no exit question on the way out
+    m_window.reset();
+    m_desktop.reset();
+    QVERIFY2(pending.isEmpty(), qPrintable(pending.join("; ")));
+}
+
+void TestCupsPrint::cleanupTestCase()
+{
+    m_cups.reset();
+}
+
+void TestCupsPrint::drawAll(int count)
+{
+    QStringList names;
+    for (int i = 0; i < count; ++i)
+        names.append(QStringLiteral("Participant %1").arg(i));
+    m_window->session().enterNames(names);
+    QVERIFY(m_window->AutoPickAll().completed);
+}
+
+void TestCupsPrint::theSystemsPrinters()
+{
+    // Printers, but none the default: there is no default printer to use, and yet printers are installed.
+    QVERIFY(!SystemPrinters::defaultPrinter());
+    QVERIFY(SystemPrinters::anyInstalled());
+    const auto chosen = SystemPrinters::open(OtherQueue);
+    QVERIFY(chosen);
+    QCOMPARE(chosen->destination(), OtherQueue);
+    QVERIFY(!SystemPrinters::open(QStringLiteral("No_Such_Queue")));
+
+    QString error;
+    QVERIFY2(m_cups->makeDefault(Queue, &error), qPrintable(error));
+    const auto printer = SystemPrinters::defaultPrinter();
+    QVERIFY(printer);
+    QCOMPARE(printer->destination(), Queue);
+}
+
+void TestCupsPrint::jobArrivesWhole()
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    QString error;
+    QVERIFY2(m_cups->makeDefault(Queue, &error), qPrintable(error));
+    drawAll(60);
+    const int before = jobs(Queue, CUPS_WHICHJOBS_COMPLETED);
+    trigger(m_window.get(), "mnufileprint");
+    QVERIFY(m_window->ResultsSaved);
+    QTRY_COMPARE_WITH_TIMEOUT(jobs(Queue, CUPS_WHICHJOBS_COMPLETED), before + 1, 30000);
+
+    // Every pair, in order, over as many pages as it took, each page under its own header, on the queue's paper.
+    const QString file = m_cups->jobFile(Queue);
+    const QString info = run("pdfinfo", {file});
+    QVERIFY2(info.contains("(A5)"), qPrintable(info));
+    QStringList rows;
+    int headers = 0;
+    for (const QString& line : run("pdftotext", {"-layout", file, "-"}).split('\n', Qt::SkipEmptyParts)) {
+        const QString row = line.simplified();
+        if (row == "Giver Recipient")
+            ++headers;
+        else if (!row.isEmpty())
+            rows.append(row);
+    }
+    QStringList expected;
+    for (const ResultPair& pair : m_window->session().results())
+        expected.append(pair.giver + ' ' + pair.recipient);
+    QCOMPARE(rows, expected);
+    QVERIFY2(headers >= 2, qPrintable(QString::number(headers)));
+    QVERIFY2(info.contains(QStringLiteral("Pages:           %1").arg(headers)), qPrintable(info));
+}
+
+void TestCupsPrint::refusedJobIsAnError()
+{
+    QString error;
+    QVERIFY2(m_cups->makeDefault(Queue, &error), qPrintable(error));
+    QVERIFY2(m_cups->reject(Queue, "Out of paper", &error), qPrintable(error));
+    drawAll(5);
+
+    // The reason is CUPS's own; find out what it says for this queue.
+    const auto probe = SystemPrinters::defaultPrinter();
+    QVERIFY(probe && probe->startDoc());
+    QVERIFY(!probe->endDoc());
+    const QString reason = probe->errorString();
+    QVERIFY(!reason.isEmpty());
+
+    const int before = jobs(Queue, CUPS_WHICHJOBS_ALL);
+    m_desktop->expect({"Error", "The results could not be printed on \"" + Queue + "\".\n\n" + reason,
+                       Desktop::Icon::Critical, Desktop::Buttons::Ok},
+                      Desktop::Answer::Ok);
+    trigger(m_window.get(), "mnufileprint");
+    QVERIFY(!m_window->ResultsSaved);
+    QCOMPARE(jobs(Queue, CUPS_WHICHJOBS_ALL), before);
+}
+
+void TestCupsPrint::cancelSendsNoJob()
+{
+    QString error;
+    QVERIFY2(m_cups->makeDefault(Queue, &error), qPrintable(error));
+    drawAll(300);
+    int aborted = 0;
+    m_desktop->setPrinters([this, &aborted]() -> std::unique_ptr<Printer> {
+        return std::make_unique<InterruptedPrinter>(
+            SystemPrinters::defaultPrinter(),
+            [this] {
+                if (auto* progress = m_window->findChild<QProgressDialog*>("PrintProgress"))
+                    progress->cancel();
+            },
+            &aborted);
+    });
+    const int before = jobs(Queue, CUPS_WHICHJOBS_ALL);
+    trigger(m_window.get(), "mnufileprint");
+
+    QVERIFY(!m_window->ResultsSaved);
+    QCOMPARE(aborted, 1);
+    QCOMPARE(jobs(Queue, CUPS_WHICHJOBS_ALL), before);
+    QVERIFY(!QFile::exists(m_cups->jobFile(Queue)));
+}
+
+QTEST_MAIN(TestCupsPrint)
+#include "tst_cupsprint.moc"
