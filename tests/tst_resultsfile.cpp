@@ -52,6 +52,7 @@ private slots:
     void writerKeepsTheEarlierFile();
     void writableFileInALockedFolderIsReplaced();
     void staleTemporariesOfOursAreCleared();
+    void nameAsLongAsAFolderAllows();
 
 private:
     std::unique_ptr<ScriptedDesktop> m_desktop;
@@ -337,6 +338,18 @@ void TestResultsFile::staleTemporariesOfOursAreCleared()
     expected.append("results.txt");
     expected.sort();
     QCOMPARE(filesInFolder(), expected);
+}
+
+// The temporary file's name must fit where the target's does: a name of 255 bytes leaves no room for a mark.
+void TestResultsFile::nameAsLongAsAFolderAllows()
+{
+    const QString name = QString(251, QChar(u'r')) + ".txt";
+    const QString stale = QString(200, QChar(u'r')) + ".tinselpick-Ab3dE9";
+    writeBytes(m_folder->filePath(stale), "half a file");
+    QString reason;
+    QVERIFY2(saveWholeFile(m_folder->filePath(name), "whole\r\n", &reason), qPrintable(reason));
+    QCOMPARE(readBytes(m_folder->filePath(name)), QByteArray("whole\r\n"));
+    QCOMPARE(filesInFolder(), QStringList{name});
 }
 
 QTEST_MAIN(TestResultsFile)

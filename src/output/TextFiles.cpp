@@ -17,10 +17,20 @@
 namespace
 {
 
-// Our temporary files carry the target's name and this mark, so that one left behind by a save that never ended
-// (the program was killed half way) is known as ours and cleared away by the next save to the same file.
+// Our temporary files carry the target's name (or its start) and this mark, so that one left behind by a save that
+// never ended (the program was killed half way) is known as ours and cleared away by the next save to the same file.
 const QString TemporaryMark = QStringLiteral(".tinselpick-");
 constexpr int TemporaryTail = 6;
+
+// The part of the target's name a temporary file starts with: all of it, unless the mark would then push the name
+// past what a folder can hold (255 bytes on most systems); a long name is shortened whole characters at a time.
+QString temporaryStem(QString target)
+{
+    constexpr qsizetype MostBytes = 200;
+    while (target.toUtf8().size() > MostBytes)
+        target.chop(target.size() >= 2 && target.back().isLowSurrogate() ? 2 : 1);
+    return target;
+}
 
 bool isOurTemporary(const QString& fileName, const QString& target)
 {
@@ -96,7 +106,7 @@ bool saveWholeFile(const QString& path, const QByteArray& bytes, QString* reason
         target = link.symLinkTarget();
     const QFileInfo targetInfo(target);
     const QDir folder = targetInfo.absoluteDir();
-    const QString name = targetInfo.fileName();
+    const QString name = temporaryStem(targetInfo.fileName());
     removeStaleTemporaries(folder, name);
 
     QFile temporary;
