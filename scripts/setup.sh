@@ -9,6 +9,8 @@ packages+=(xdg-utils)
 packages+=(poppler-utils)
 # Printing on Linux goes through libcups; the printing tests run a private CUPS server with a PDF queue.
 packages+=(libcups2-dev cups cups-client printer-driver-cups-pdf)
+# A colour emoji font, as desktops have: the printing tests check that its characters never vanish from a PDF.
+packages+=(fonts-noto-color-emoji)
 # Packaging, the end-to-end check (virtual display, window manager, input events, accessibility bus) and fuzzing.
 packages+=(dpkg-dev file appstream desktop-file-utils xvfb xauth x11-utils openbox xdotool dbus-daemon at-spi2-core
     python3-pyatspi clang libclang-rt-14-dev)

@@ -2,6 +2,7 @@
 #include "TestHelpers.h"
 #include "forms/Form2.h"
 #include "output/Module2.h"
+#include "output/PaintPrinter.h"
 #include "output/PrintListView.h"
 #include "output/Printer.h"
 #include "platform/ProgramFolder.h"
@@ -179,6 +180,7 @@ private slots:
     void noPrinterDeclined();
     void noPrinterSavesPdf();
     void unwritablePdfIsAnError();
+    void noCharacterLeftOutOfAPdf();
     void pdfWithoutExtensionGetsOne();
 
 private:
@@ -717,6 +719,38 @@ void TestPrint::unwritablePdfIsAnError()
 
     QVERIFY(!m_window->ResultsSaved);
     QVERIFY(!QFile::exists(path));
+}
+
+// Colour emoji have no outline a PDF can hold: each is drawn, or stands replaced by U+FFFD, never silently left out.
+void TestPrint::noCharacterLeftOutOfAPdf()
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath("results.pdf");
+    // Each name with what may stand in its place.
+    const QList<QStringList> names = {
+        {"Ann \U0001F381 Lee", "Ann \uFFFD Lee"},                         // a wrapped present
+        {"\U0001F468\u200D\U0001F469\u200D\U0001F467 Roe", "\uFFFD Roe"}, // a family: one character as seen
+        {"Bob \u2603", "Bob \u2603"},                                     // a snowman every text font has
+        {"Zo\u00EB", "Zo\u00EB"},
+    };
+    QList<QStringList> pairs;
+    for (const QStringList& name : names)
+        pairs.append({name.at(0), "Cid"});
+    const auto model = results(pairs);
+    const auto printer = PaintPrinter::pdfFile(path);
+    QVERIFY(printer->startDoc());
+    QVERIFY(PrintListView(*printer, *model));
+    QVERIFY(printer->endDoc());
+
+    QProcess pdftotext;
+    pdftotext.start("pdftotext", {"-layout", path, "-"});
+    QVERIFY(pdftotext.waitForFinished());
+    const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    for (const QStringList& name : names)
+        QVERIFY2(text.contains(name.at(0)) || text.contains(name.at(1)), qPrintable(name.at(0) + " in: " + text));
 }
 
 void TestPrint::pdfWithoutExtensionGetsOne()

@@ -4,11 +4,17 @@
 
 #include <QBuffer>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPageLayout>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QRawFont>
 #include <QSaveFile>
+#include <QTextBoundaryFinder>
+#include <QTextLayout>
+
+#include <algorithm>
 
 namespace
 {
@@ -100,9 +106,55 @@ bool PaintPrinter::startDoc()
     return true;
 }
 
+// A PDF cannot show a character whose only glyph is a colour bitmap (the colour emoji fonts): the writer leaves
+// nothing where it stood, not even a gap in the text, and a name would come out silently shortened. Such a
+// character (with whatever joins it into one) is printed as U+FFFD instead, which every text font has, visibly
+// standing for what could not be drawn. Measuring goes through the same change, so the layout fits what is drawn.
+QString PaintPrinter::printable(const QString& text) const
+{
+    if (!m_pdf)
+        return text;
+    // Letters of every script are drawn from outline fonts; only symbols and emoji, from U+2000 on (surrogate pairs
+    // included), can land in a bitmap-only font.
+    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x2000; }))
+        return text;
+    QString result;
+    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text);
+    qsizetype start = 0;
+    for (qsizetype end = clusters.toNextBoundary(); end != -1; end = clusters.toNextBoundary()) {
+        const QString cluster = text.mid(start, end - start);
+        result += drawableInPdf(cluster) ? cluster : QString(QChar::ReplacementCharacter);
+        start = end;
+    }
+    return result;
+}
+
+bool PaintPrinter::drawableInPdf(const QString& cluster) const
+{
+    if (std::all_of(cluster.cbegin(), cluster.cend(), [](QChar c) { return c.unicode() < 0x2000; }))
+        return true;
+    if (const auto known = m_drawable.constFind(cluster); known != m_drawable.cend())
+        return *known;
+    QTextLayout layout(cluster, m_painter.font(), m_device);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    bool drawable = true;
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        const QRawFont font = run.rawFont();
+        const bool outlines =
+            !font.fontTable("glyf").isEmpty() || !font.fontTable("CFF ").isEmpty() || !font.fontTable("CFF2").isEmpty();
+        const bool colourBitmaps = !font.fontTable("CBDT").isEmpty() || !font.fontTable("sbix").isEmpty();
+        if (colourBitmaps && !outlines)
+            drawable = false;
+    }
+    m_drawable.insert(cluster, drawable);
+    return drawable;
+}
+
 float PaintPrinter::textWidth(const QString& text) const
 {
-    return float(m_metrics->horizontalAdvance(text) / m_scaleX);
+    return float(m_metrics->horizontalAdvance(printable(text)) / m_scaleX);
 }
 
 // One line of any text is as high as the font's line.
@@ -113,7 +165,7 @@ float PaintPrinter::textHeight(const QString&) const
 
 void PaintPrinter::drawText(float x, float y, const QString& text)
 {
-    m_painter.drawText(device(x, y + m_ascent), text);
+    m_painter.drawText(device(x, y + m_ascent), printable(text));
 }
 
 float PaintPrinter::lineHeight() const

@@ -2,6 +2,7 @@
 
 #include "Printer.h"
 
+#include <QHash>
 #include <QPainter>
 
 #include <memory>
@@ -55,6 +56,9 @@ protected:
 
 private:
     QPointF device(float x, float y) const { return {x * m_scaleX, y * m_scaleY}; }
+    // `text` as it can be printed: see the definition.
+    QString printable(const QString& text) const;
+    bool drawableInPdf(const QString& cluster) const;
 
     std::unique_ptr<QPrinter> m_printer;
     // A PDF is made in memory and written to its file (if any) only once it is complete.
@@ -65,6 +69,7 @@ private:
     QPainter m_painter;
     std::unique_ptr<QFontMetricsF> m_metrics;
     QString m_error;
+    mutable QHash<QString, bool> m_drawable;
     // Device pixels per twip, and the font's measures in twips.
     qreal m_scaleX = 1;
     qreal m_scaleY = 1;
