@@ -92,8 +92,10 @@ bool PaintPrinter::startDoc()
         }
         probe.cancelWriting();
     }
-    if (!m_painter.begin(m_device))
+    if (!m_painter.begin(m_device)) {
+        m_error = QStringLiteral("The document could not be started.");
         return false;
+    }
     m_painter.setPen(Qt::black);
     m_painter.setBrush(Qt::NoBrush);
     m_scaleX = m_device->logicalDpiX() / TwipsPerInch;
@@ -200,8 +202,10 @@ bool PaintPrinter::startPage()
 
 bool PaintPrinter::endDoc()
 {
-    if (!m_painter.end())
+    if (!m_painter.end()) {
+        m_error = QStringLiteral("The document could not be finished.");
         return false;
+    }
     if (m_pdfPath.isEmpty())
         return true;
     // The same checked writer as every other file: a full disk never leaves a short PDF in place of an earlier one.
