@@ -1,3 +1,4 @@
+#include "ChildProcess.h"
 #include "ScriptedDesktop.h"
 #include "StoreAndFiles.h"
 #include "forms/Form2.h"
@@ -57,6 +58,7 @@ private slots:
     void cancelChangesNothing();
     void fileThatCannotBeReadChangesNothing_data();
     void fileThatCannotBeReadChangesNothing();
+    void fileThatCannotBeWrittenIsTold_data();
     void fileThatCannotBeWrittenIsTold();
     void importReportsNamesPastTheLimitOnce();
     void sampleListLiesBesideTheProgram();
@@ -270,23 +272,45 @@ void TestNameListFiles::fileThatCannotBeReadChangesNothing()
     QCOMPARE(m_dialog->names(), (QStringList{"Ann", "Bob"}));
 }
 
+void TestNameListFiles::fileThatCannotBeWrittenIsTold_data()
+{
+    QTest::addColumn<bool>("fullDisk");
+
+    // A "folder" that is a file: nothing can be created in it, whoever the user is.
+    QTest::newRow("a file where the folder should be") << false;
+    // A disk that fills up under the write: the list is small enough to sit in a write buffer.
+    QTest::newRow("a full disk") << true;
+}
+
 void TestNameListFiles::fileThatCannotBeWrittenIsTold()
 {
-    // A "folder" that is a file: nothing can be created in it, whoever the user is.
-    writeBytes(m_folder->filePath("notafolder"), "Zed\r\n\r\n");
-    const QString path = m_folder->filePath("notafolder/names.txt");
-    QString reason;
-    QVERIFY(!saveWholeFile(path, "x", &reason));
+    QFETCH(bool, fullDisk);
 
-    setNames({"Ann"});
-    m_desktop->expectSaveFile({"Select file name...", TextFilters, programFolder()}, path);
-    m_desktop->expect({"Error",
-                       "The file \"" + QDir::toNativeSeparators(path) + "\" could not be saved.\n\n" + reason +
-                           "\n\nAny earlier file of that name is left as it was.",
-                       Desktop::Icon::Critical, Desktop::Buttons::Ok},
-                      Desktop::Answer::Ok);
-    m_dialog->Command7_Click();
-    QCOMPARE(readBytes(m_folder->filePath("notafolder")), QByteArray("Zed\r\n\r\n"));
+    const QByteArray earlier = "Zed\r\n\r\n";
+    writeBytes(m_folder->filePath("notafolder"), earlier);
+    // On the full disk the list goes over the earlier file, otherwise into the "folder" that is a file.
+    const QString path = m_folder->filePath(fullDisk ? "notafolder" : "notafolder/names.txt");
+    setNames({"Ann", "Bob", "Cid"});
+    // Saves through the dialog's button and answers how many expected prompts never came.
+    const auto saveAndTell = [&]() -> QByteArray {
+        QString reason;
+        if (saveWholeFile(path, writeNameList(m_dialog->names()), &reason))
+            return "the list was saved";
+        m_desktop->expectSaveFile({"Select file name...", TextFilters, programFolder()}, path);
+        // Never "File Saved": only the error, with the system's reason.
+        m_desktop->expect({"Error",
+                           "The file \"" + QDir::toNativeSeparators(path) + "\" could not be saved.\n\n" + reason +
+                               "\n\nAny earlier file of that name is left as it was.",
+                           Desktop::Icon::Critical, Desktop::Buttons::Ok},
+                          Desktop::Answer::Ok);
+        m_dialog->Command7_Click();
+        return "prompts left: " + QByteArray::number(m_desktop->pending().size());
+    };
+    // The full disk is a child process whose files cannot grow past 8 bytes.
+    QCOMPARE(fullDisk ? inChildProcess(saveAndTell, 8) : saveAndTell(), QByteArray("prompts left: 0"));
+    QCOMPARE(readBytes(m_folder->filePath("notafolder")), earlier);
+    QCOMPARE(QDir(m_folder->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+             QStringList{"notafolder"});
 }
 
 void TestNameListFiles::importReportsNamesPastTheLimitOnce()
