@@ -57,6 +57,7 @@ public:
     void rectangle(float x1, float y1, float x2, float y2) override { m_inner->rectangle(x1, y1, x2, y2); }
     float pageHeight() const override { return m_inner->pageHeight(); }
     float pageWidth() const override { return m_inner->pageWidth(); }
+    bool finishDoc() override { return m_inner->finishDoc(); }
     bool endDoc() override { return m_inner->endDoc(); }
     void abortDoc() override
     {

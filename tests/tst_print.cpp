@@ -44,10 +44,13 @@ public:
     QString reason;
     bool refuseStart = false;
     bool refusePage = false;
+    bool refuseFinish = false;
     bool refuseEnd = false;
     // Runs whenever a text is printed, and whenever one is measured.
     std::function<void()> onText;
     std::function<void()> onMeasure;
+    // Runs when the document is finished, before it is handed over.
+    std::function<void()> onFinish;
 
     bool startDoc() override
     {
@@ -73,6 +76,13 @@ public:
     float pageWidth() const override { return width; }
     QString destination() const override { return name; }
     QString errorString() const override { return reason; }
+    bool finishDoc() override
+    {
+        m_log->ops.append(QStringLiteral("finish"));
+        if (onFinish)
+            onFinish();
+        return !refuseFinish;
+    }
     bool endDoc() override
     {
         ++m_log->ended;
@@ -515,6 +525,10 @@ void TestPrint::printerFailures_data()
     QTest::newRow("no further page") << "page" << 1 << ""
                                      << ""
                                      << "The results could not be printed.\n\nThe printer did not accept them.";
+    QTest::newRow("document not finished") << "finish" << 1 << "Office"
+                                           << "The document could not be finished."
+                                           << "The results could not be printed on \"Office\".\n\nThe document could "
+                                              "not be finished.";
     QTest::newRow("document not taken, in the printer's words")
         << "end" << 0 << "Office <b>Laser</b>"
         << "The printer or class is not accepting jobs."
@@ -535,6 +549,7 @@ void TestPrint::printerFailures()
         printer.height = 100;
         printer.refuseStart = failure == "start";
         printer.refusePage = failure == "page";
+        printer.refuseFinish = failure == "finish";
         printer.refuseEnd = failure == "end";
         printer.name = printerName;
         printer.reason = reason;
@@ -551,28 +566,29 @@ void TestPrint::printerFailures()
 void TestPrint::cancelFromTheProgress_data()
 {
     QTest::addColumn<int>("participants");
-    QTest::addColumn<bool>("whileMeasuring");
+    QTest::addColumn<QString>("stage");
 
-    QTest::newRow("while the rows go out") << 300 << false;
-    QTest::newRow("while the table is measured") << 2000 << true;
+    QTest::newRow("while the table is measured") << 2000 << "measuring";
+    QTest::newRow("while the rows go out") << 300 << "printing";
+    QTest::newRow("while the document is finished") << 300 << "finishing";
 }
 
 void TestPrint::cancelFromTheProgress()
 {
     QFETCH(int, participants);
-    QFETCH(bool, whileMeasuring);
+    QFETCH(QString, stage);
 
     QStringList names;
     for (int i = 0; i < participants; ++i)
         names.append(QStringLiteral("Name %1").arg(i));
     m_window->session().enterNames(names);
     QVERIFY(m_window->AutoPickAll().completed);
-    usePrinter([this, whileMeasuring](RecordingPrinter& printer) {
+    usePrinter([this, stage](RecordingPrinter& printer) {
         const auto cancel = [this] {
             if (auto* progress = m_window->findChild<QProgressDialog*>("PrintProgress"))
                 progress->cancel();
         };
-        (whileMeasuring ? printer.onMeasure : printer.onText) = cancel;
+        (stage == "measuring" ? printer.onMeasure : stage == "printing" ? printer.onText : printer.onFinish) = cancel;
     });
     trigger(m_window.get(), "mnufileprint");
 
@@ -580,7 +596,12 @@ void TestPrint::cancelFromTheProgress()
     QCOMPARE(m_log->aborted, 1);
     QCOMPARE(m_log->ended, 0);
     const qsizetype printed = texts(m_log->ops).size();
-    QVERIFY(whileMeasuring ? printed == 0 : printed < 2 + 2 * participants);
+    if (stage == "measuring")
+        QCOMPARE(printed, 0);
+    else if (stage == "printing")
+        QVERIFY(printed < 2 + 2 * participants);
+    else
+        QCOMPARE(m_log->ops.last(), QStringLiteral("finish"));
 }
 
 void TestPrint::printersWithoutADefault_data()

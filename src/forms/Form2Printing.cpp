@@ -11,6 +11,7 @@
 #include "platform/ProgramFolder.h"
 #include "session/ResultsModel.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QProgressDialog>
 
@@ -110,7 +111,12 @@ void Form2::mnufileprint_Click()
         progress.setValue(done);
         return !progress.wasCanceled();
     });
-    if (!laidOut || progress.wasCanceled()) {
+    // Finishing a long document takes a moment of its own; a Cancel pressed meanwhile still stops it before anything
+    // is handed over.
+    const bool finished = laidOut && printer->finishDoc();
+    if (finished && progress.isVisible())
+        QCoreApplication::processEvents();
+    if (!finished || progress.wasCanceled()) {
         printer->abortDoc();
         const bool cancelled = progress.wasCanceled();
         progress.close();

@@ -200,9 +200,21 @@ bool PaintPrinter::startPage()
     return m_device->newPage();
 }
 
+bool PaintPrinter::finishDoc()
+{
+    // A document made in memory can still be given up once complete; a printer queue takes it as it ends.
+    if (!m_pdf || !m_painter.isActive())
+        return true;
+    if (!m_painter.end()) {
+        m_error = QStringLiteral("The document could not be finished.");
+        return false;
+    }
+    return true;
+}
+
 bool PaintPrinter::endDoc()
 {
-    if (!m_painter.end()) {
+    if (m_painter.isActive() && !m_painter.end()) {
         m_error = QStringLiteral("The document could not be finished.");
         return false;
     }

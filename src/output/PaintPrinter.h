@@ -36,6 +36,7 @@ public:
     void rectangle(float x1, float y1, float x2, float y2) override;
     float pageHeight() const override;
     float pageWidth() const override;
+    bool finishDoc() override;
     bool endDoc() override;
     void abortDoc() override;
     QString destination() const override;

@@ -43,6 +43,9 @@ public:
     // Ends the current page and starts the next, position at the top-left corner; false when that failed.
     bool newPage();
 
+    // Completes the document without handing it over yet. Where the whole document is made before it goes anywhere
+    // this is the slow last step, after which it can still be given up with abortDoc(); elsewhere it does nothing.
+    virtual bool finishDoc() { return true; }
     // Ends the document and hands it over, to the printer queue or the file. False when that failed; then nothing
     // may be taken as printed.
     virtual bool endDoc() = 0;
