@@ -1,8 +1,9 @@
 #include "QtDesktop.h"
 
+#include "output/PaintPrinter.h"
+#include "session/Session.h"
 #include "shell/HelpViewer.h"
 #include "shell/LinkLauncher.h"
-#include "output/PaintPrinter.h"
 
 #include <QApplication>
 #include <QDir>
@@ -105,10 +106,10 @@ QString QtDesktop::inputBox(QWidget* owner, const QString& prompt, const QString
     dialog.setLabelText(prompt);
     if (auto* label = dialog.findChild<QLabel*>())
         label->setTextFormat(Qt::PlainText);
-    // A name is taken exactly as typed or pasted, however long: no cut at the line edit's default limit. The limit
-    // goes before the text, which it would otherwise cut.
+    // The input box only ever edits a name: it takes one as typed or pasted, up to the longest name the program
+    // takes anywhere. The limit goes before the text, which it would otherwise cut.
     if (auto* edit = dialog.findChild<QLineEdit*>())
-        edit->setMaxLength(std::numeric_limits<int>::max());
+        edit->setMaxLength(Session::MaxNameLength);
     dialog.setTextValue(defaultText);
     return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
 }

@@ -31,6 +31,9 @@ class Session : public QObject
 public:
     // Pool positions and counts are 16-bit in the exchange's file formats and dialogs.
     static constexpr int MaxNames = 32767;
+    // The longest name, in characters, that a box takes or a name list may hold: a name beyond it is no name, and
+    // would only hold the window for minutes wherever it is shown or drawn.
+    static constexpr int MaxNameLength = 32767;
 
     enum class Pool { Giver, Recipient };
 
