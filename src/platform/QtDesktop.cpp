@@ -169,7 +169,7 @@ bool QtDesktop::showHelp(QWidget* owner, const QString& helpFile)
     m_help = new HelpViewer(std::move(*help), owner);
     m_help->setAttribute(Qt::WA_DeleteOnClose);
     if (const QScreen* screen = owner != nullptr ? owner->screen() : m_help->screen())
-        m_help->move(screen->availableGeometry().center() - m_help->rect().center());
+        m_help->fitInto(screen->availableGeometry());
     m_help->show();
     m_help->raise();
     m_help->activateWindow();
