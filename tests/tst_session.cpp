@@ -362,9 +362,9 @@ void TestSession::bulkChangesReachViewsAsOneReset()
     }
     QList<int> resetCounts;
     QList<int> insertCounts;
-    for (std::size_t i = 0; i < models.size(); ++i) {
-        resetCounts.append(int(reset.at(i)->size()));
-        insertCounts.append(int(inserted.at(i)->size()));
+    for (qsizetype i = 0; i < models.size(); ++i) {
+        resetCounts.append(int(reset.at(std::size_t(i))->size()));
+        insertCounts.append(int(inserted.at(std::size_t(i))->size()));
     }
     QCOMPARE(resetCounts, resets);
     QCOMPARE(insertCounts, insertions);

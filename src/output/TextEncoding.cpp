@@ -54,9 +54,23 @@ QString decodeUtf16(QByteArrayView bytes, QStringConverter::Encoding order, bool
 {
     // Only the first mark is the file's; a second one belongs to the text.
     QStringDecoder decoder(order, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-    QString text = decoder.decode(bytes);
+    const bool cut = bytes.size() % 2 != 0;
+    QString text = decoder.decode(bytes.first(bytes.size() - (cut ? 1 : 0)));
+    bool clean = !decoder.hasError() && !cut;
+    // The decoder lets a lone half of a surrogate pair through; it becomes a replacement character here, as a
+    // character cut off at the end does, so the text is always one the encoder can write back.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            ++i;
+        } else if (text.at(i).isSurrogate()) {
+            text[i] = QChar::ReplacementCharacter;
+            clean = false;
+        }
+    }
+    if (cut)
+        text += QChar::ReplacementCharacter;
     if (valid != nullptr)
-        *valid = !decoder.hasError();
+        *valid = clean;
     return text;
 }
 
@@ -157,24 +171,9 @@ QString decodeFileText(QByteArrayView bytes)
 bool holdsText(QByteArrayView bytes)
 {
     if (const auto utf16 = utf16Of(bytes)) {
-        // The decoder lets a cut character and a lone half of a surrogate pair through; they are checked here.
-        if (bytes.size() % 2 != 0)
-            return false;
         bool valid = false;
         const QString text = decodeUtf16(bytes.sliced(2), *utf16, &valid);
-        if (!valid)
-            return false;
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const QChar c = text.at(i);
-            if (c.isNull() || c.isLowSurrogate())
-                return false;
-            if (c.isHighSurrogate()) {
-                if (i + 1 == text.size() || !text.at(i + 1).isLowSurrogate())
-                    return false;
-                ++i;
-            }
-        }
-        return true;
+        return valid && !text.contains(QChar(0));
     }
     return !bytes.contains('\0');
 }
