@@ -2,6 +2,7 @@
 
 #include "BenchNames.h"
 #include "ScriptedDesktop.h"
+#include "Settle.h"
 #include "forms/Form2.h"
 #include "forms/Form3.h"
 
@@ -32,12 +33,12 @@ void BM_AutoPickAll(benchmark::State& state)
         window.session().emptyResults();
         window.session().emptyPools();
         window.session().enterNames(names);
-        QApplication::processEvents();
+        settle();
         desktop.expect(AutoPickQuestion, Desktop::Answer::Ok);
         state.ResumeTiming();
 
         command->trigger();
-        QApplication::processEvents();
+        settle();
     }
     if (!window.session().givers().isEmpty() || window.session().results().size() != names.size())
         state.SkipWithError("Auto Pick All did not draw for everybody");
@@ -54,16 +55,16 @@ void BM_AddNamesOk(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         window.session().emptyPools();
-        QApplication::processEvents();
+        settle();
         Form3 dialog(&window);
         dialog.appendNames(names);
         dialog.show();
-        QApplication::processEvents();
+        settle();
         auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("Command5"));
         state.ResumeTiming();
 
         ok->click();
-        QApplication::processEvents();
+        settle();
     }
     if (window.session().givers().size() != names.size())
         state.SkipWithError("OK did not enter the names");

@@ -257,7 +257,9 @@ void TestEditing::returnAllKeepsResultsOrderAndTellsViewsOnce()
     arrange(session, {"Cid"}, {"Ann"}, {{"Ann", "Bob"}, {"Bob", "Cid"}, {"Cid", "Ann"}});
     session.selectGiver(0);
     QSignalSpy giversInserted(session.giverModel(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy giversReset(session.giverModel(), &QAbstractItemModel::modelReset);
     QSignalSpy recipientsInserted(session.recipientModel(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy recipientsReset(session.recipientModel(), &QAbstractItemModel::modelReset);
     QSignalSpy resultsReset(session.resultsModel(), &QAbstractItemModel::modelReset);
     QSignalSpy resultsRemoved(session.resultsModel(), &QAbstractItemModel::rowsRemoved);
 
@@ -266,15 +268,15 @@ void TestEditing::returnAllKeepsResultsOrderAndTellsViewsOnce()
     QCOMPARE(session.givers(), QStringList({"Cid", "Ann", "Bob", "Cid"}));
     QCOMPARE(session.recipients(), QStringList({"Ann", "Bob", "Cid", "Ann"}));
     QVERIFY(session.results().isEmpty());
-    QCOMPARE(giversInserted.size(), 1);
-    QCOMPARE(recipientsInserted.size(), 1);
+    QCOMPARE(giversInserted.size() + giversReset.size(), 1);
+    QCOMPARE(recipientsInserted.size() + recipientsReset.size(), 1);
     QCOMPARE(resultsReset.size() + resultsRemoved.size(), 1);
     QCOMPARE(session.selectedGiver(), 0);
     QCOMPARE(session.selectedRecipient(), -1);
 
     session.returnAllPairs();
     QCOMPARE(session.givers().size(), 4);
-    QCOMPARE(giversInserted.size(), 1);
+    QCOMPARE(giversInserted.size() + giversReset.size(), 1);
 }
 
 void TestEditing::init()

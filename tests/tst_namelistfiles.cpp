@@ -48,6 +48,8 @@ private slots:
 
     void reader_data();
     void reader();
+    void readerRefuses_data();
+    void readerRefuses();
     void readerKeepsToTheLimit();
     void writerIsByteExact();
     void everyNameSurvivesSaveAndImport();
@@ -58,6 +60,10 @@ private slots:
     void cancelChangesNothing();
     void fileThatCannotBeReadChangesNothing_data();
     void fileThatCannotBeReadChangesNothing();
+    void fileThatIsNoNameListChangesNothing_data();
+    void fileThatIsNoNameListChangesNothing();
+    void importSumsUpAStormOfDuplicates_data();
+    void importSumsUpAStormOfDuplicates();
     void fileThatCannotBeWrittenIsTold_data();
     void fileThatCannotBeWrittenIsTold();
     void importReportsNamesPastTheLimitOnce();
@@ -125,8 +131,31 @@ void TestNameListFiles::reader_data()
                                                 "uro\r\nS\x9A"
                                                 "a")
                                   << QStringList{"Zoë", "Renée", "€uro", "Sša"} << QStringList();
-    QTest::newRow("nul byte") << QByteArray("A\0nn\r\nBob", 9) << QStringList{QString("A") + QChar(0) + "nn", "Bob"}
-                              << QStringList();
+    QTest::newRow("utf-16 le with mark") << QByteArray("\xFF\xFE"
+                                                       "A\0n\0n\0\r\0\n\0Z\0o\0\xEB\0",
+                                                       18)
+                                         << QStringList{"Ann", "Zoë"} << QStringList();
+    QTest::newRow("utf-16 be with mark") << QByteArray("\xFE\xFF"
+                                                       "\0A\0n\0n\0\n\0Z\0o\0\xEB",
+                                                       16)
+                                         << QStringList{"Ann", "Zoë"} << QStringList();
+    QTest::newRow("utf-16 le with a duplicate") << QByteArray("\xFF\xFE"
+                                                              "A\0\n\0A\0",
+                                                              8)
+                                                << QStringList{"A"} << QStringList{"A"};
+    // One stray byte spoils only its own line, not the accents of every other name.
+    QTest::newRow("utf-8 with one bad byte") << QByteArray("Zo\xC3\xAB\r\nRen\xE9"
+                                                           "e\r\n\xC5\x81ukasz\r\n")
+                                             << QStringList{"Zoë", "Renée", "Łukasz"} << QStringList();
+    QTest::newRow("utf-8 mark with one bad byte") << QByteArray("\xEF\xBB\xBF"
+                                                                "Zo\xC3\xAB\r\nRen\xE9"
+                                                                "e")
+                                                  << QStringList{"Zoë", "Renée"} << QStringList();
+    // Windows-1252 names only rarely form valid UTF-8; where most lines do not, the whole file is Windows-1252.
+    QTest::newRow("windows-1252, one line valid as utf-8") << QByteArray("Zo\xEB\r\nRen\xE9"
+                                                                         "e\r\n\xC3\xA9"
+                                                                         "clair")
+                                                           << QStringList{"Zoë", "Renée", "Ã©clair"} << QStringList();
     QTest::newRow("empty file") << QByteArray() << QStringList() << QStringList();
     QTest::newRow("only empty lines") << QByteArray("\r\n\r\n\n\r") << QStringList() << QStringList();
 }
@@ -137,15 +166,61 @@ void TestNameListFiles::reader()
     QFETCH(QStringList, names);
     QFETCH(QStringList, duplicates);
 
-    const NameListReading reading = readNameList(bytes, Session::MaxNames);
+    const NameListReading reading = readNameList(bytes, Session::MaxNames, Session::MaxNameLength);
     QCOMPARE(reading.names, names);
     QCOMPARE(reading.duplicates, duplicates);
     QCOMPARE(reading.leftOut, 0);
 }
 
+void TestNameListFiles::readerRefuses_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("refusal");
+
+    const QString notText = "It is not a text file.";
+    QTest::newRow("nul byte") << QByteArray("A\0nn\r\nBob", 9) << notText;
+    QTest::newRow("utf-16 without a mark") << QByteArray("A\0n\0n\0\r\0\n\0", 10) << notText;
+    QTest::newRow("utf-16 holding nul") << QByteArray("\xFF\xFE"
+                                                      "A\0\0\0",
+                                                      6)
+                                        << notText;
+    QTest::newRow("utf-16 cut in a character") << QByteArray("\xFF\xFE"
+                                                             "A\0n",
+                                                             5)
+                                               << notText;
+    QTest::newRow("utf-16 lone surrogate") << QByteArray("\xFF\xFE"
+                                                         "\x00\xD8"
+                                                         "A\0",
+                                                         6)
+                                           << notText;
+    QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16) << notText;
+
+    // Checked with names of at most six characters.
+    QTest::newRow("long line") << QByteArray("Ann\r\n\r\nBob\r\nSeventeen\r\nCid")
+                               << "Line 4 is 9 characters long; a name can be at most 6 characters.";
+    QTest::newRow("long last line, no break")
+        << QByteArray("Ann\nBob\nBarbara") << "Line 3 is 7 characters long; a name can be at most 6 characters.";
+    QTest::newRow("long line past the limit") << QByteArray("A\nB\nC\nD\nE\nFrancesca\n")
+                                              << "Line 6 is 9 characters long; a name can be at most 6 characters.";
+}
+
+void TestNameListFiles::readerRefuses()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, refusal);
+
+    const NameListReading reading = readNameList(bytes, 3, 6);
+    QCOMPARE(reading.refusal, refusal);
+    QCOMPARE(reading.names, QStringList());
+    QCOMPARE(reading.duplicates, QStringList());
+    QCOMPARE(reading.leftOut, 0);
+    // A name as long as a name can be is read.
+    QCOMPARE(readNameList("Ann\nBarbie\n", 3, 6).names, (QStringList{"Ann", "Barbie"}));
+}
+
 void TestNameListFiles::readerKeepsToTheLimit()
 {
-    const NameListReading reading = readNameList("A\nB\nC\nA\nD\nC\n", 2);
+    const NameListReading reading = readNameList("A\nB\nC\nA\nD\nC\n", 2, Session::MaxNameLength);
     QCOMPARE(reading.names, (QStringList{"A", "B"}));
     QCOMPARE(reading.duplicates, QStringList{"A"});
     QCOMPARE(reading.leftOut, 3);
@@ -163,10 +238,10 @@ void TestNameListFiles::everyNameSurvivesSaveAndImport()
 {
     const QStringList names = {"Ann",     "  ",         " Bob ", "Zoë", "Łukasz", "李小龙",
                                "🎁 Santa", "<b>Ann</b>", "A > B", "ann", "\"Q\"",  "Tab\there"};
-    QCOMPARE(readNameList(writeNameList(names), Session::MaxNames).names, names);
+    QCOMPARE(readNameList(writeNameList(names), Session::MaxNames, Session::MaxNameLength).names, names);
     // A name that starts with a byte-order mark keeps it.
     const QStringList marked = {QChar(0xFEFF) + QString("Ann"), "Bob"};
-    QCOMPARE(readNameList(writeNameList(marked), Session::MaxNames).names, marked);
+    QCOMPARE(readNameList(writeNameList(marked), Session::MaxNames, Session::MaxNameLength).names, marked);
 }
 
 void TestNameListFiles::saveWritesTheListAndRemembersTheFile()
@@ -272,6 +347,66 @@ void TestNameListFiles::fileThatCannotBeReadChangesNothing()
     QCOMPARE(m_dialog->names(), (QStringList{"Ann", "Bob"}));
 }
 
+void TestNameListFiles::fileThatIsNoNameListChangesNothing_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a giant line") << "Ann\r\n" + QByteArray(10 * 1024 * 1024, 'x') + "\r\nBob\r\n"
+                                  << "Line 2 is 10485760 characters long; a name can be at most 32767 characters.";
+    QTest::newRow("one character past the longest name")
+        << "Ann\n\n\n" + QByteArray(Session::MaxNameLength + 1, 'x')
+        << "Line 4 is 32768 characters long; a name can be at most 32767 characters.";
+    QTest::newRow("utf-16 without a mark") << QByteArray("A\0n\0n\0\r\0\n\0", 10) << "It is not a text file.";
+}
+
+void TestNameListFiles::fileThatIsNoNameListChangesNothing()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    const QString path = m_folder->filePath("odd.txt");
+    writeBytes(path, bytes);
+
+    setNames({"Ann", "Bob"});
+    m_desktop->expect(OverwriteQuestion, Desktop::Answer::Ok);
+    m_desktop->expectOpenFile({"Select file to import...", TextFilters, programFolder()}, path);
+    m_desktop->expect({"Error",
+                       "The file \"" + QDir::toNativeSeparators(path) + "\" could not be read.\n\n" + reason +
+                           "\n\nThe list of names has not been changed.",
+                       Desktop::Icon::Critical, Desktop::Buttons::Ok},
+                      Desktop::Answer::Ok);
+    m_dialog->Command6_Click();
+    QCOMPARE(m_dialog->names(), (QStringList{"Ann", "Bob"}));
+}
+
+void TestNameListFiles::importSumsUpAStormOfDuplicates_data()
+{
+    QTest::addColumn<int>("repeats");
+    QTest::addColumn<int>("toldOneByOne");
+    QTest::addColumn<QString>("summary");
+    QTest::newRow("six repeats, each told") << 6 << 6 << QString();
+    QTest::newRow("seven repeats") << 7 << 5 << "2 more lines repeat names already in the list. Skipping them.";
+    QTest::newRow("a storm") << 99999 << 5 << "99994 more lines repeat names already in the list. Skipping them.";
+}
+
+void TestNameListFiles::importSumsUpAStormOfDuplicates()
+{
+    QFETCH(int, repeats);
+    QFETCH(int, toldOneByOne);
+    QFETCH(QString, summary);
+    const QString path = m_folder->filePath("storm.txt");
+    writeBytes(path, "Bob\r\n" + QByteArray("Ann\r\n").repeated(repeats + 1));
+
+    m_desktop->expectOpenFile({"Select file to import...", TextFilters, programFolder()}, path);
+    for (int i = 0; i < toldOneByOne; ++i)
+        m_desktop->expect(duplicateEntry("Ann"), Desktop::Answer::Ok);
+    if (!summary.isEmpty()) {
+        m_desktop->expect({"Duplicate Entry", summary, Desktop::Icon::Exclamation, Desktop::Buttons::Ok},
+                          Desktop::Answer::Ok);
+    }
+    m_dialog->Command6_Click();
+    QCOMPARE(m_dialog->names(), (QStringList{"Bob", "Ann"}));
+}
+
 void TestNameListFiles::fileThatCannotBeWrittenIsTold_data()
 {
     QTest::addColumn<bool>("fullDisk");
@@ -336,7 +471,7 @@ void TestNameListFiles::sampleListLiesBesideTheProgram()
     const QString sample = QDir(QCoreApplication::applicationDirPath()).filePath("../samplenames.txt");
     QVERIFY2(QFile::exists(sample), qPrintable(sample));
     const QByteArray bytes = readBytes(sample);
-    const NameListReading reading = readNameList(bytes, Session::MaxNames);
+    const NameListReading reading = readNameList(bytes, Session::MaxNames, Session::MaxNameLength);
     QVERIFY(reading.names.size() >= 15);
     QVERIFY(reading.duplicates.isEmpty());
     QCOMPARE(writeNameList(reading.names), bytes); // in the program's own format, byte for byte

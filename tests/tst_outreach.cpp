@@ -13,9 +13,11 @@
 #include "shell/Maker.h"
 #include "shell/Module1.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -28,6 +30,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QUrl>
 
 #include <memory>
@@ -192,6 +195,9 @@ private slots:
     void helpFileParsing();
     void shippedHelpCoversEveryCommand();
     void helpViewer();
+    void helpViewerFitsTheScreen_data();
+    void helpViewerFitsTheScreen();
+    void helpPageLoadsNoFile();
     void qtDesktopHelp();
 
 private:
@@ -693,6 +699,22 @@ void TestOutreach::helpFileParsing_data()
     QTest::newRow("no topics") << QByteArray("@help Title\n<p>x</p>\n") << QStringList{};
     QTest::newRow("not UTF-8") << QByteArray("@help Title\n@topic a F\xe9te\n") << QStringList{};
     QTest::newRow("binary") << QByteArray("\x00\x01\x02\xff\xfe", 5) << QStringList{};
+
+    // Deep nesting would overflow the text layout's stack or hold the window; a flat or shallow topic is fine.
+    const auto nested = [](const QByteArray& open, const QByteArray& close, int depth) {
+        return "@help Title\n@topic a A\n" + open.repeated(depth) + "x" + close.repeated(depth) + "\n";
+    };
+    QTest::newRow("3000 nested tables") << nested("<table><tr><td>", "</td></tr></table>", 3000) << QStringList{};
+    QTest::newRow("33 nested lists, one too deep") << nested("<ul><li>", "</li></ul>", 33) << QStringList{};
+    QTest::newRow("32 nested lists") << nested("<ul><li>", "</li></ul>", 32) << QStringList{"a|A|"};
+    QTest::newRow("unclosed items and paragraphs do not nest")
+        << "@help Title\n@topic a A\n<ul>" + QByteArray("<li><p>x<br>").repeated(100) + "</ul>\n"
+        << QStringList{"a|A|"};
+    QTest::newRow("nesting counts across lines, and per topic")
+        << "@help Title\n@topic a A\n" + QByteArray("<div>\n").repeated(20) + "@topic b B\n" +
+               QByteArray("<div>\n").repeated(20)
+        << QStringList{"a|A|", "b|B|"};
+    QTest::newRow("too large") << "@help Title\n@topic a A\n" + QByteArray(HelpFile::MaxSize, 'x') << QStringList{};
 }
 
 void TestOutreach::helpFileParsing()
@@ -752,10 +774,10 @@ void TestOutreach::shippedHelpCoversEveryCommand()
 
 void TestOutreach::helpViewer()
 {
-    const auto help =
-        HelpFile::parse("@help Test Help\n"
-                        "@topic one First\n@keywords pick; shared; autosave\n<p>Go to <a href=\"#two\">two</a>.</p>\n"
-                        "@topic two Second\n@keywords save; shared\n<p>Second text &lt;b&gt;</p>\n");
+    const auto help = HelpFile::parse(
+        "@help Test Help\n"
+        "@topic one First\n@keywords pick; shared; autosave; Shared\n<p>Go to <a href=\"#two\">two</a>.</p>\n"
+        "@topic two Second\n@keywords save; shared\n<p>Second text &lt;b&gt;</p>\n");
     QVERIFY(help.has_value());
     HelpViewer viewer(*help);
     viewer.show();
@@ -771,8 +793,9 @@ void TestOutreach::helpViewer()
     QCOMPARE(viewer.currentTopic(), 0);
     QVERIFY(page->toPlainText().startsWith("First"));
 
-    // The index: sorted, a shared word names its topics, typing narrows it by the words alone and chooses the first
-    // word that begins with the text, and Enter opens the chosen entry.
+    // The index: sorted, one entry per word and topic in whatever capitals, a shared word names its topics, typing
+    // narrows it by the words alone and chooses the first word that begins with the text, and Enter opens the
+    // chosen entry.
     auto* index = viewer.findChild<QListWidget*>("Index");
     QStringList entries;
     for (int row = 0; row < index->count(); ++row)
@@ -803,6 +826,108 @@ void TestOutreach::helpViewer()
     QCOMPARE(viewer.currentTopic(), 1);
     emit page->anchorClicked(QUrl("https://www.example.org/"));
     QCOMPARE(viewer.currentTopic(), 1);
+
+    // Back and Forward retrace the topics shown, from the keyboard wherever the focus is.
+    QCOMPARE(page->accessibleName(), QString("Second"));
+    auto* back = viewer.findChild<QAction*>("Back");
+    auto* forward = viewer.findChild<QAction*>("Forward");
+    QVERIFY(back->isEnabled());
+    QVERIFY(!forward->isEnabled());
+    viewer.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&viewer));
+    page->setFocus();
+    QTest::keyClick(page, Qt::Key_Left, Qt::AltModifier);
+    QCOMPARE(viewer.currentTopic(), 0);
+    QCOMPARE(contents->currentRow(), 0);
+    QCOMPARE(page->accessibleName(), QString("First"));
+    QVERIFY(forward->isEnabled());
+    QTest::keyClick(contents, Qt::Key_Right, Qt::AltModifier);
+    QCOMPARE(viewer.currentTopic(), 1);
+    QVERIFY(!forward->isEnabled());
+    // Going somewhere new from an earlier step replaces the steps after it; the ones before stay.
+    back->trigger();
+    QCOMPARE(viewer.currentTopic(), 0);
+    emit page->anchorClicked(QUrl("#two"));
+    QVERIFY(!forward->isEnabled());
+    QList<int> before;
+    while (back->isEnabled()) {
+        back->trigger();
+        before.append(viewer.currentTopic());
+    }
+    QCOMPARE(before, (QList<int>{0, 1, 0}));
+
+    // A window of its own for a screen reader, not a pane.
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&viewer);
+    QVERIFY(window != nullptr);
+    QCOMPARE(window->role(), QAccessible::Window);
+
+    // Esc closes it.
+    QTest::keyClick(filter, Qt::Key_Escape);
+    QVERIFY(!viewer.isVisible());
+}
+
+void TestOutreach::helpViewerFitsTheScreen_data()
+{
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<bool>("preferredSize");
+    QTest::newRow("full HD") << QRect(0, 0, 1920, 1040) << true;
+    QTest::newRow("1600 x 1000 at 200%") << QRect(0, 0, 800, 476) << false;
+    QTest::newRow("1920 x 1080 at 200%, panel on top") << QRect(0, 24, 960, 516) << false;
+    QTest::newRow("second screen") << QRect(1920, 0, 1280, 1024) << true;
+}
+
+void TestOutreach::helpViewerFitsTheScreen()
+{
+    QFETCH(QRect, available);
+    QFETCH(bool, preferredSize);
+    const auto help = HelpFile::load(sourceHelpFile());
+    QVERIFY(help.has_value());
+    HelpViewer viewer(*help);
+    viewer.fitInto(available);
+    viewer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+
+    // Whole, with room left for a title bar, and at its usual size wherever that fits.
+    const QRect room = available.adjusted(0, 0, -16, -48);
+    QVERIFY2(
+        room.contains(QRect(viewer.pos(), viewer.size())),
+        qPrintable(QString("%1,%2 %3x%4").arg(viewer.x()).arg(viewer.y()).arg(viewer.width()).arg(viewer.height())));
+    QCOMPARE(viewer.size() == QSize(780, 540), preferredSize);
+
+    // The contents show their longest title whole.
+    auto* contents = viewer.findChild<QListWidget*>("Contents");
+    QVERIFY2(contents->viewport()->width() >= contents->sizeHintForColumn(0),
+             qPrintable(QString::number(contents->viewport()->width())));
+}
+
+void TestOutreach::helpPageLoadsNoFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString picture = dir.filePath("picture.png");
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QVERIFY(image.save(picture));
+    const QString sheet = dir.filePath("style.css");
+    QVERIFY(writeFile(sheet, "h2 { color: red }"));
+
+    const QString html = QString("<p><img src=\"%2\"><img src=\"%3\"></p><link rel=\"stylesheet\" href=\"%1\">")
+                             .arg(sheet, picture, QUrl::fromLocalFile(picture).toString());
+    const auto help = HelpFile::parse(("@help H\n@topic a A\n" + html + "\n").toUtf8());
+    QVERIFY(help.has_value());
+    HelpViewer viewer(*help);
+    viewer.show();
+    auto* page = viewer.findChild<QTextBrowser*>("Topic");
+    QVERIFY(page->toHtml().contains("picture.png")); // the topic is shown, laid out and drawn ...
+    (void)page->grab();
+    // ... and nothing it names is read: what the page has for it is empty.
+    const auto nothingRead = [](const QVariant& resource) {
+        return resource.isNull() || (resource.userType() == QMetaType::QByteArray && resource.toByteArray().isEmpty());
+    };
+    for (const QUrl& url : {QUrl(picture), QUrl::fromLocalFile(picture), QUrl(sheet)}) {
+        for (const auto type : {QTextDocument::ImageResource, QTextDocument::StyleSheetResource})
+            QVERIFY2(nothingRead(page->document()->resource(type, url)), qPrintable(url.toString()));
+    }
 }
 
 void TestOutreach::qtDesktopHelp()
@@ -810,6 +935,10 @@ void TestOutreach::qtDesktopHelp()
     QtDesktop desktop;
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
+    QVERIFY(!desktop.showHelp(m_window.get(), dir.filePath("qp.hlp")));
+    QVERIFY(m_window->findChild<HelpViewer*>() == nullptr);
+    // A crafted file is as silent as a missing one.
+    QVERIFY(writeFile(dir.filePath("qp.hlp"), "@help H\n@topic a A\n" + QByteArray("<table><tr><td>").repeated(3000)));
     QVERIFY(!desktop.showHelp(m_window.get(), dir.filePath("qp.hlp")));
     QVERIFY(m_window->findChild<HelpViewer*>() == nullptr);
 

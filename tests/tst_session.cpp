@@ -2,6 +2,7 @@
 #include "session/Session.h"
 
 #include <QItemSelectionModel>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <cmath>
@@ -69,6 +70,8 @@ private slots:
     void autoPickGivesUpWhenNoRunCanComplete();
     void autoPickMatchesOneDrawAtATime_data();
     void autoPickMatchesOneDrawAtATime();
+    void bulkChangesReachViewsAsOneReset_data();
+    void bulkChangesReachViewsAsOneReset();
 };
 
 void TestSession::enteredNamesGoToBothPoolsInOrder()
@@ -307,6 +310,70 @@ void TestSession::autoPickMatchesOneDrawAtATime()
             QCOMPARE(fastStranded, slowStranded);
         }
     }
+}
+
+void TestSession::bulkChangesReachViewsAsOneReset_data()
+{
+    // Per model, in the order givers, recipients, results.
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QList<int>>("resets");
+    QTest::addColumn<QList<int>>("insertions");
+    QTest::newRow("entering names") << "enter" << QList<int>{1, 1, 0} << QList<int>{0, 0, 0};
+    QTest::newRow("entering one name") << "enter one" << QList<int>{0, 0, 0} << QList<int>{1, 1, 0};
+    QTest::newRow("auto pick all") << "auto pick" << QList<int>{1, 1, 1} << QList<int>{0, 0, 0};
+    QTest::newRow("return all") << "return all" << QList<int>{1, 1, 1} << QList<int>{0, 0, 0};
+    QTest::newRow("one draw") << "draw" << QList<int>{0, 0, 0} << QList<int>{0, 0, 1};
+}
+
+void TestSession::bulkChangesReachViewsAsOneReset()
+{
+    // A screen reader hears of inserted rows one event per row, and of a reset once: a change to many rows is a
+    // reset, and the selection survives it.
+    QFETCH(QString, change);
+    QFETCH(QList<int>, resets);
+    QFETCH(QList<int>, insertions);
+    Session session;
+    session.enterNames({"A", "B", "C", "D"});
+    session.recordPair("X", "Y");
+    session.recordPair("Y", "X");
+    session.selectGiver(1);
+    session.selectRecipient(2);
+    session.selectResult(1);
+
+    const QList<QAbstractItemModel*> models = {session.giverModel(), session.recipientModel(), session.resultsModel()};
+    std::vector<std::unique_ptr<QSignalSpy>> reset;
+    std::vector<std::unique_ptr<QSignalSpy>> inserted;
+    for (QAbstractItemModel* model : models) {
+        reset.push_back(std::make_unique<QSignalSpy>(model, &QAbstractItemModel::modelReset));
+        inserted.push_back(std::make_unique<QSignalSpy>(model, &QAbstractItemModel::rowsInserted));
+    }
+
+    Draws draws{0.0, 0.0, 0.9, 0.0};
+    if (change == "enter") {
+        session.enterNames({"E", "F", "G"});
+    } else if (change == "enter one") {
+        session.enterName("E");
+    } else if (change == "auto pick") {
+        QVERIFY(session.autoPickAll(draws.source()).completed);
+    } else if (change == "return all") {
+        session.returnAllPairs();
+    } else {
+        QVERIFY(session.drawForSelectedGiver(draws.source()));
+    }
+    QList<int> resetCounts;
+    QList<int> insertCounts;
+    for (qsizetype i = 0; i < models.size(); ++i) {
+        resetCounts.append(int(reset.at(std::size_t(i))->size()));
+        insertCounts.append(int(inserted.at(std::size_t(i))->size()));
+    }
+    QCOMPARE(resetCounts, resets);
+    QCOMPARE(insertCounts, insertions);
+    if (change == "enter" || change == "enter one") {
+        QCOMPARE(session.selectedGiver(), 1);
+        QCOMPARE(session.selectedRecipient(), 2);
+    }
+    if (change == "auto pick")
+        QCOMPARE(session.selectedResult(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestSession)

@@ -107,7 +107,7 @@ private slots:
     void pickDialogShowsNamesAsTyped_data() { nameRows(); }
     void pickDialogShowsNamesAsTyped();
 
-    void longNamesAreNeverCut();
+    void longNamesAreKeptUpToTheLongestName();
     void longNamesStayReadableInThePickDialog_data();
     void longNamesStayReadableInThePickDialog();
 };
@@ -216,33 +216,44 @@ void TestUserText::pickDialogShowsNamesAsTyped()
     QCOMPARE(shownText(drawing.findChild<QLabel*>("Label1")), name);
 }
 
-void TestUserText::longNamesAreNeverCut()
+void TestUserText::longNamesAreKeptUpToTheLongestName()
 {
-    const QString longName = QString("Ann-%1-Bob").arg(QString(40000, 'x'));
+    const QString longest = QString("Ann-%1-Bob").arg(QString(Session::MaxNameLength - 8, 'x'));
     OnScreenDesktop desktop;
     Form2 window;
 
     // Pasted into the name box and added.
     Form3 addNames(&window);
     auto* box = addNames.findChild<QLineEdit*>("Text1");
-    box->insert(longName);
-    QCOMPARE(box->text(), longName);
+    box->insert(longest);
+    QCOMPARE(box->text(), longest);
     addNames.Command1_Click();
-    QCOMPARE(addNames.names(), QStringList{longName});
+    QCOMPARE(addNames.names(), QStringList{longest});
 
-    // Offered whole for editing, and a longer name comes back whole.
-    auto editing = addNamesWith(&window, {longName});
+    // A paste past the longest name stops there.
+    box->insert(longest + "-Cid");
+    QCOMPARE(box->text(), longest);
+
+    // Offered whole for editing, and the box takes nothing past the longest name; a shorter name comes back whole.
+    auto editing = addNamesWith(&window, {longest, "Cid"});
     QString offered;
-    whenModal<QInputDialog>([&offered](QInputDialog* input) {
+    QString typed;
+    whenModal<QInputDialog>([&offered, &typed](QInputDialog* input) {
         auto* edit = input->findChild<QLineEdit*>();
         offered = edit->text();
+        edit->end(false);
+        edit->insert("!");
+        typed = edit->text();
+        edit->home(false);
+        edit->del();
         edit->end(false);
         edit->insert("!");
         input->accept();
     });
     editing->Command3_Click();
-    QCOMPARE(offered.size(), longName.size());
-    QCOMPARE(editing->names(), QStringList{longName + "!"});
+    QCOMPARE(offered, longest);
+    QCOMPARE(typed, longest);
+    QCOMPARE(editing->names(), (QStringList{longest.mid(1) + "!", "Cid"}));
 }
 
 void TestUserText::longNamesStayReadableInThePickDialog_data()

@@ -18,8 +18,6 @@
 #include <QPushButton>
 #include <QStringListModel>
 
-#include <limits>
-
 namespace
 {
 
@@ -50,8 +48,8 @@ Form3::Form3(Form2* owner)
     Text1 = new QLineEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setGeometry(tw.rect(60, 300, 2955, 285));
-    // Names are taken as typed or pasted, however long: no cut at the line edit's default limit.
-    Text1->setMaxLength(std::numeric_limits<int>::max());
+    // Names are taken as typed or pasted, up to the longest name the program takes anywhere.
+    Text1->setMaxLength(Session::MaxNameLength);
     Label1->setBuddy(Text1);
     Label2 = new QLabel(QStringLiteral("Names:"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
@@ -280,6 +278,8 @@ namespace
 const QString NameListFilter = QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*");
 // Far more than any list of 32,767 names needs; a larger file is not a name list, and is not read into memory.
 constexpr qint64 MaxNameListBytes = 64 * 1024 * 1024;
+// How many repeated names an import reports one by one before it sums up the rest in one message.
+constexpr qsizetype DuplicatesShownOneByOne = 5;
 
 } // namespace
 
@@ -307,12 +307,25 @@ void Form3::Command6_Click()
         showReadError(this, path, reason, QStringLiteral("The list of names has not been changed."));
         return;
     }
-    const NameListReading reading = readNameList(*bytes, Session::MaxNames);
+    const NameListReading reading = readNameList(*bytes, Session::MaxNames, Session::MaxNameLength);
+    if (!reading.refusal.isEmpty()) {
+        showReadError(this, path, reading.refusal, QStringLiteral("The list of names has not been changed."));
+        return;
+    }
     m_names->setStringList(reading.names);
-    for (const QString& duplicate : reading.duplicates) {
+    // One box per duplicate for the first few; a file full of repeats then gets one box in all, not thousands.
+    const qsizetype shown =
+        reading.duplicates.size() <= DuplicatesShownOneByOne + 1 ? reading.duplicates.size() : DuplicatesShownOneByOne;
+    for (const QString& duplicate : reading.duplicates.first(shown)) {
         Desktop::current().message(
             this, {QStringLiteral("Duplicate Entry"),
                    QLatin1Char('"') + duplicate + QStringLiteral("\" is already in the list. Skipping."),
+                   Desktop::Icon::Exclamation, Desktop::Buttons::Ok});
+    }
+    if (const qsizetype more = reading.duplicates.size() - shown; more > 0) {
+        Desktop::current().message(
+            this, {QStringLiteral("Duplicate Entry"),
+                   QStringLiteral("%1 more lines repeat names already in the list. Skipping them.").arg(more),
                    Desktop::Icon::Exclamation, Desktop::Buttons::Ok});
     }
     if (reading.leftOut > 0) {

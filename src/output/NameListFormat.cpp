@@ -5,9 +5,13 @@
 #include <QSet>
 #include <QStringView>
 
-NameListReading readNameList(QByteArrayView bytes, int limit)
+NameListReading readNameList(QByteArrayView bytes, int limit, int maxNameLength)
 {
     NameListReading reading;
+    if (!holdsText(bytes)) {
+        reading.refusal = QStringLiteral("It is not a text file.");
+        return reading;
+    }
     const QString text = decodeFileText(bytes);
     QSet<QString> seen;
     const auto take = [&](QStringView line) {
@@ -24,18 +28,37 @@ NameListReading readNameList(QByteArrayView bytes, int limit)
         }
     };
 
+    // A line far longer than any name is no name list; refusing it before anything is kept spares the dialog, the
+    // pools and the draw from a name that would take minutes to show.
+    const auto refuseLongLine = [&](QStringView line, qsizetype number) {
+        if (line.size() <= maxNameLength)
+            return false;
+        reading = {};
+        reading.refusal = QStringLiteral("Line %1 is %2 characters long; a name can be at most %3 characters.")
+                              .arg(number)
+                              .arg(line.size())
+                              .arg(maxNameLength);
+        return true;
+    };
+
     const QStringView all(text);
     qsizetype start = 0;
+    qsizetype number = 1;
     for (qsizetype i = 0; i < all.size(); ++i) {
         const QChar c = all[i];
         if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
             continue;
-        take(all.sliced(start, i - start));
+        const QStringView line = all.sliced(start, i - start);
+        if (refuseLongLine(line, number))
+            return reading;
+        take(line);
         if (c == QLatin1Char('\r') && i + 1 < all.size() && all[i + 1] == QLatin1Char('\n'))
             ++i;
         start = i + 1;
+        ++number;
     }
-    take(all.sliced(start));
+    if (!refuseLongLine(all.sliced(start), number))
+        take(all.sliced(start));
     return reading;
 }
 

@@ -3,7 +3,9 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <array>
+#include <optional>
 
 namespace
 {
@@ -33,7 +35,100 @@ QString fromSystem(QByteArrayView bytes, bool* valid)
 {
     QStringDecoder decoder(QStringConverter::System, QStringConverter::Flag::Stateless);
     QString text = decoder.decode(bytes);
-    *valid = !decoder.hasError();
+    if (valid != nullptr)
+        *valid = !decoder.hasError();
+    return text;
+}
+
+// The UTF-16 byte order a file's mark declares, if it starts with one.
+std::optional<QStringConverter::Encoding> utf16Of(QByteArrayView bytes)
+{
+    if (bytes.startsWith("\xFF\xFE"))
+        return QStringConverter::Utf16LE;
+    if (bytes.startsWith("\xFE\xFF"))
+        return QStringConverter::Utf16BE;
+    return std::nullopt;
+}
+
+QString decodeUtf16(QByteArrayView bytes, QStringConverter::Encoding order, bool* valid = nullptr)
+{
+    // Only the first mark is the file's; a second one belongs to the text.
+    QStringDecoder decoder(order, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    const bool cut = bytes.size() % 2 != 0;
+    QString text = decoder.decode(bytes.first(bytes.size() - (cut ? 1 : 0)));
+    bool clean = !decoder.hasError() && !cut;
+    // The decoder lets a lone half of a surrogate pair through; it becomes a replacement character here, as a
+    // character cut off at the end does, so the text is always one the encoder can write back.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            ++i;
+        } else if (text.at(i).isSurrogate()) {
+            text[i] = QChar::ReplacementCharacter;
+            clean = false;
+        }
+    }
+    if (cut)
+        text += QChar::ReplacementCharacter;
+    if (valid != nullptr)
+        *valid = clean;
+    return text;
+}
+
+bool isAscii(QByteArrayView line)
+{
+    return std::all_of(line.begin(), line.end(), [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
+}
+
+// The text of `bytes` as UTF-8, or nothing when they are not valid UTF-8. A mark at their start is kept as text.
+std::optional<QString> fromUtf8(QByteArrayView bytes)
+{
+    QStringDecoder decoder(QStringConverter::Utf8,
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+// Calls `visit` with every line of `bytes` (without its break) and then with the break that follows it (empty after
+// the last line). A byte that ends a line never occurs inside a UTF-8 or Windows-1252 character, so the lines can
+// be told apart before they are decoded.
+template <typename Visit> void forEachLine(QByteArrayView bytes, Visit visit)
+{
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] != '\r' && bytes[i] != '\n')
+            continue;
+        visit(bytes.sliced(start, i - start), bytes.sliced(i, 1));
+        start = i + 1;
+    }
+    visit(bytes.sliced(start), QByteArrayView());
+}
+
+// True when at least as many of the lines that hold more than ASCII are valid UTF-8 as are not: a UTF-8 file with
+// a stray byte in it, rather than a Windows-1252 file, in which accented letters are almost never valid UTF-8.
+bool mostlyUtf8(QByteArrayView bytes)
+{
+    qsizetype utf8 = 0;
+    qsizetype other = 0;
+    forEachLine(bytes, [&](QByteArrayView line, QByteArrayView) {
+        if (isAscii(line))
+            return;
+        ++(fromUtf8(line) ? utf8 : other);
+    });
+    return utf8 > 0 && utf8 >= other;
+}
+
+// Every line that is valid UTF-8 as UTF-8, every other line as Windows-1252.
+QString decodeLineByLine(QByteArrayView bytes)
+{
+    QString text;
+    text.reserve(bytes.size());
+    forEachLine(bytes, [&](QByteArrayView line, QByteArrayView lineBreak) {
+        const std::optional<QString> utf8 = fromUtf8(line);
+        text += utf8 ? *utf8 : fromWindows1252(line);
+        text += QLatin1StringView(lineBreak);
+    });
     return text;
 }
 
@@ -59,16 +154,26 @@ QByteArray encodeFileText(const QString& text)
 
 QString decodeFileText(QByteArrayView bytes)
 {
+    if (const auto utf16 = utf16Of(bytes))
+        return decodeUtf16(bytes.sliced(2), *utf16);
     if (bytes.startsWith(Utf8Bom)) {
-        // Only the first mark is the file's; a second one belongs to the text.
-        QStringDecoder utf8(QStringConverter::Utf8,
-                            QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-        QString text = utf8.decode(bytes.sliced(3));
-        if (!utf8.hasError())
-            return text;
-        return fromWindows1252(bytes);
+        // The mark declares UTF-8; a line that is not (a name added later by an older editor) is read as
+        // Windows-1252 on its own, so one bad byte spoils no other line.
+        return decodeLineByLine(bytes.sliced(3));
     }
     bool valid = false;
     QString text = fromSystem(bytes, &valid);
-    return valid ? text : fromWindows1252(bytes);
+    if (valid)
+        return text;
+    return mostlyUtf8(bytes) ? decodeLineByLine(bytes) : fromWindows1252(bytes);
+}
+
+bool holdsText(QByteArrayView bytes)
+{
+    if (const auto utf16 = utf16Of(bytes)) {
+        bool valid = false;
+        const QString text = decodeUtf16(bytes.sliced(2), *utf16, &valid);
+        return valid && !text.contains(QChar(0));
+    }
+    return !bytes.contains('\0');
 }

@@ -2,6 +2,7 @@
 
 #include "output/PaintPrinter.h"
 #include "output/SystemPrinters.h"
+#include "session/Session.h"
 #include "shell/HelpViewer.h"
 #include "shell/LinkLauncher.h"
 
@@ -108,10 +109,10 @@ QString QtDesktop::inputBox(QWidget* owner, const QString& prompt, const QString
     dialog.setLabelText(prompt);
     if (auto* label = dialog.findChild<QLabel*>())
         label->setTextFormat(Qt::PlainText);
-    // A name is taken exactly as typed or pasted, however long: no cut at the line edit's default limit. The limit
-    // goes before the text, which it would otherwise cut.
+    // The input box only ever edits a name: it takes one as typed or pasted, up to the longest name the program
+    // takes anywhere. The limit goes before the text, which it would otherwise cut.
     if (auto* edit = dialog.findChild<QLineEdit*>())
-        edit->setMaxLength(std::numeric_limits<int>::max());
+        edit->setMaxLength(Session::MaxNameLength);
     dialog.setTextValue(defaultText);
     return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
 }
@@ -171,7 +172,7 @@ bool QtDesktop::showHelp(QWidget* owner, const QString& helpFile)
     m_help = new HelpViewer(std::move(*help), owner);
     m_help->setAttribute(Qt::WA_DeleteOnClose);
     if (const QScreen* screen = owner != nullptr ? owner->screen() : m_help->screen())
-        m_help->move(screen->availableGeometry().center() - m_help->rect().center());
+        m_help->fitInto(screen->availableGeometry());
     m_help->show();
     m_help->raise();
     m_help->activateWindow();

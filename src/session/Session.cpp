@@ -100,14 +100,63 @@ void Session::enterNames(const QStringList& names)
     appendToPools(names);
 }
 
+// A change to many rows reaches the views, and through them assistive technology, as one reset: inserted rows
+// would send a listening screen reader an event for each, and 32,767 of them keep the window busy for a minute. A
+// reset empties the selection, so the selected row is selected again afterwards.
+template <typename Model, typename Change> void Session::resetKeepingSelection(Model* model, Change change)
+{
+    QItemSelectionModel* selection = selectionOf(model);
+    const int selected = selection != nullptr ? selectedRow(selection) : -1;
+    model->beginResetModel();
+    change();
+    model->endResetModel();
+    if (selected >= 0)
+        selectRow(selection, selected);
+}
+
+QItemSelectionModel* Session::selectionOf(const QAbstractItemModel* model) const
+{
+    if (model == m_giverModel)
+        return m_giverSelection;
+    if (model == m_recipientModel)
+        return m_recipientSelection;
+    if (model == m_resultsModel)
+        return m_resultsSelection;
+    return nullptr;
+}
+
 void Session::appendNames(NameListModel* model, QStringList& list, const QStringList& names)
 {
     if (names.isEmpty())
         return;
+    if (names.size() > 1) {
+        resetKeepingSelection(model, [&] { list.append(names); });
+        return;
+    }
     const int first = int(list.size());
-    model->beginInsertRows({}, first, first + int(names.size()) - 1);
+    model->beginInsertRows({}, first, first);
     list.append(names);
     model->endInsertRows();
+}
+
+void Session::appendPairs(QList<ResultPair> pairs)
+{
+    if (pairs.isEmpty())
+        return;
+    const auto append = [&] {
+        if (m_results.isEmpty())
+            m_results = std::move(pairs);
+        else
+            m_results.append(std::move(pairs));
+    };
+    if (pairs.size() > 1) {
+        resetKeepingSelection(m_resultsModel, append);
+        return;
+    }
+    const int row = int(m_results.size());
+    m_resultsModel->beginInsertRows({}, row, row);
+    append();
+    m_resultsModel->endInsertRows();
 }
 
 void Session::replaceNames(NameListModel* model, QStringList& list, QStringList names)
@@ -131,10 +180,7 @@ void Session::emptyPools()
 
 void Session::recordPair(const QString& giver, const QString& recipient)
 {
-    const int row = int(m_results.size());
-    m_resultsModel->beginInsertRows({}, row, row);
-    m_results.append({giver, recipient});
-    m_resultsModel->endInsertRows();
+    appendPairs({{giver, recipient}});
 }
 
 void Session::removeDrawnRecipient(const QString& name)
@@ -452,13 +498,7 @@ AutoPickOutcome Session::autoPickAll(const RandomSource& random, int attempts, c
     // Commit the whole run at once: the views hear of it once, not once per draw.
     replaceNames(m_giverModel, m_givers, {});
     replaceNames(m_recipientModel, m_recipients, std::move(pool));
-    const int first = int(m_results.size());
-    m_resultsModel->beginInsertRows({}, first, first + int(newPairs.size()) - 1);
-    if (m_results.isEmpty())
-        m_results = std::move(newPairs);
-    else
-        m_results.append(std::move(newPairs));
-    m_resultsModel->endInsertRows();
+    appendPairs(std::move(newPairs));
     setCandidates({});
     return {};
 }

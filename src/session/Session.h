@@ -31,6 +31,9 @@ class Session : public QObject
 public:
     // Pool positions and counts are 16-bit in the exchange's file formats and dialogs.
     static constexpr int MaxNames = 32767;
+    // The longest name, in characters, that a box takes or a name list may hold: a name beyond it is no name, and
+    // would only hold the window for minutes wherever it is shown or drawn.
+    static constexpr int MaxNameLength = 32767;
 
     enum class Pool { Giver, Recipient };
 
@@ -122,8 +125,12 @@ signals:
 private:
     // Whether the name stands in either pool or in either column of the results.
     bool standsAnywhere(const QString& name) const;
-    static void appendNames(NameListModel* model, QStringList& list, const QStringList& names);
+    void appendNames(NameListModel* model, QStringList& list, const QStringList& names);
     static void replaceNames(NameListModel* model, QStringList& list, QStringList names);
+    void appendPairs(QList<ResultPair> pairs);
+    // Runs `change`, which changes many rows of `model`, and tells the views of it as one reset.
+    template <typename Model, typename Change> void resetKeepingSelection(Model* model, Change change);
+    QItemSelectionModel* selectionOf(const QAbstractItemModel* model) const;
     void appendToPools(const QStringList& names);
     void removeGiverAt(int index);
     void removeRecipientAt(int index);

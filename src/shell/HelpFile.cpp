@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QStringConverter>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -21,6 +23,42 @@ std::optional<QString> tagged(const QString& line, const QString& tag)
     return rest.trimmed();
 }
 
+// Elements whose end tag HTML lets the writer leave out (so they do not count as nesting), and those that have no
+// content at all.
+const QStringList OptionalEnd = {"p", "li", "dt", "dd", "tr", "td", "th", "thead", "tbody", "tfoot", "option"};
+const QStringList Empty = {"br", "hr", "img", "meta", "link", "input", "col", "area", "base", "wbr", "source"};
+
+// How deeply the elements of `html` nest, counting only elements that must be closed. An unclosed one counts to
+// the end; a stray end tag counts nothing.
+int nestingDepth(QStringView html)
+{
+    int depth = 0;
+    int deepest = 0;
+    qsizetype at = html.indexOf(QLatin1Char('<'));
+    while (at >= 0) {
+        const qsizetype end = html.indexOf(QLatin1Char('>'), at + 1);
+        if (end < 0)
+            break;
+        QStringView tag = html.sliced(at + 1, end - at - 1);
+        const bool closing = tag.startsWith(QLatin1Char('/'));
+        if (closing)
+            tag = tag.sliced(1);
+        qsizetype nameLength = 0;
+        while (nameLength < tag.size() && tag[nameLength].isLetterOrNumber())
+            ++nameLength;
+        const QString name = tag.first(nameLength).toString().toLower();
+        if (!name.isEmpty() && !OptionalEnd.contains(name) && !Empty.contains(name) &&
+            !tag.endsWith(QLatin1Char('/'))) {
+            if (!closing)
+                deepest = std::max(deepest, ++depth);
+            else if (depth > 0)
+                --depth;
+        }
+        at = html.indexOf(QLatin1Char('<'), end + 1);
+    }
+    return deepest;
+}
+
 } // namespace
 
 std::optional<HelpFile> HelpFile::load(const QString& path)
@@ -36,6 +74,8 @@ std::optional<HelpFile> HelpFile::load(const QString& path)
 
 std::optional<HelpFile> HelpFile::parse(const QByteArray& data)
 {
+    if (data.size() > MaxSize)
+        return std::nullopt;
     auto decode = QStringDecoder(QStringDecoder::Utf8);
     QString text = decode(data);
     if (decode.hasError())
@@ -72,6 +112,12 @@ std::optional<HelpFile> HelpFile::parse(const QByteArray& data)
     }
     if (help.topics.isEmpty())
         return std::nullopt;
+    // The text layout recurses into nested tables and lists: thousands of levels overflow its stack or hold the
+    // window for seconds, and no help of ours needs more than a few.
+    for (const HelpTopic& topic : std::as_const(help.topics)) {
+        if (nestingDepth(topic.html) > MaxNesting)
+            return std::nullopt;
+    }
     return help;
 }
 

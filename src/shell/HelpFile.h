@@ -23,12 +23,14 @@ struct HelpTopic {
 class HelpFile
 {
 public:
-    // The file at `path`, or nothing when it cannot be read or is not a help file.
+    // The file at `path`, or nothing when it cannot be read or is not a help file (of ours: too large or nested too
+    // deeply counts as not one).
     static std::optional<HelpFile> load(const QString& path);
     static std::optional<HelpFile> parse(const QByteArray& data);
 
-    // Larger files are not help files of ours.
-    static constexpr qint64 MaxSize = 4 * 1024 * 1024;
+    // Larger files, and files whose topics nest elements more deeply, are not help files of ours.
+    static constexpr qint64 MaxSize = 1024 * 1024;
+    static constexpr int MaxNesting = 32;
 
     QString title;
     QList<HelpTopic> topics;

@@ -1,6 +1,6 @@
-// Fuzzing the name list reader with any bytes: it must never crash or hang, must account for every non-empty line
-// (kept, repeated or left out past the limit), must keep each name once and whole, and what it read must come back
-// unchanged through the writer.
+// Fuzzing the name list reader with any bytes: it must never crash or hang, must either refuse the file and give
+// nothing or account for every non-empty line (kept, repeated or left out past the limit), must keep each name once,
+// whole and no longer than the longest name, and what it read must come back unchanged through the writer.
 
 #include "output/NameListFormat.h"
 #include "output/TextEncoding.h"
@@ -27,12 +27,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size == 0)
         return 0;
-    // The first byte picks the limit: small ones make names overflow it, 32,767 is the list's own.
+    // The first byte picks the limits: small ones make names overflow them, 32,767 is the program's own.
     const int limits[] = {0, 1, 2, 3, 5, 8, 32767};
     const int limit = limits[data[0] % std::size(limits)];
+    const int lengths[] = {1, 4, 32767};
+    const int maxLength = lengths[(data[0] / std::size(limits)) % std::size(lengths)];
     const QByteArrayView bytes(reinterpret_cast<const char*>(data) + 1, qsizetype(size - 1));
 
-    const NameListReading reading = readNameList(bytes, limit);
+    const NameListReading reading = readNameList(bytes, limit, maxLength);
+    if (!reading.refusal.isEmpty()) {
+        if (!reading.names.isEmpty() || !reading.duplicates.isEmpty() || reading.leftOut != 0)
+            fail("a refused file that gave names");
+        return 0;
+    }
 
     if (reading.names.size() > limit || reading.leftOut < 0)
         fail("more names than the limit");
@@ -41,6 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const QString& name : reading.names) {
         if (name.isEmpty() || name.contains(QLatin1Char('\r')) || name.contains(QLatin1Char('\n')))
             fail("an empty name or one holding a line break");
+        if (name.size() > maxLength || name.contains(QChar(0)))
+            fail("a name longer than the longest or holding a NUL");
     }
     for (const QString& repeated : reading.duplicates) {
         if (!reading.names.contains(repeated))
@@ -52,8 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (lines.size() != reading.names.size() + reading.duplicates.size() + reading.leftOut)
         fail("a line neither kept, reported as repeated nor counted as left out");
 
-    const NameListReading again = readNameList(writeNameList(reading.names), limit);
-    if (again.names != reading.names || !again.duplicates.isEmpty() || again.leftOut != 0)
+    const NameListReading again = readNameList(writeNameList(reading.names), limit, maxLength);
+    if (again.names != reading.names || !again.duplicates.isEmpty() || again.leftOut != 0 || !again.refusal.isEmpty())
         fail("the written list does not read back the same");
     return 0;
 }
