@@ -14,6 +14,7 @@
 #include "shell/Module1.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -478,6 +479,15 @@ void TestOutreach::mailLinks_data()
         << QStringList{"100%@example.org", "a,b@example.org", "x#y@example.org", "me+gifts@example.org"};
     QTest::newRow("letters beyond ASCII")
         << QStringList{"zoë@exämple.org", "", "", "", ""} << QStringList{"zoë@exämple.org"};
+    // A pasted line break must not start a header of its own in the mail program.
+    QTest::newRow("pasted line break adds no header")
+        << QStringList{"ann@example.org\nbcc: spy@evil.example", "", "", "", ""}
+        << QStringList{"ann@example.orgbcc: spy@evil.example"};
+    QTest::newRow("carriage return, tab and separators dropped")
+        << QStringList{"\tann@example.org\r\n", QString::fromUtf8("bob@\u2028example.org\u2029"), "", "", ""}
+        << QStringList{"ann@example.org", "bob@example.org"};
+    QTest::newRow("a box of nothing but line breaks is empty")
+        << QStringList{"\r\n", "", "cid@example.org", "", "\x7f"} << QStringList{"cid@example.org"};
 }
 
 void TestOutreach::mailLinks()
@@ -503,12 +513,23 @@ void TestOutreach::mailLinks()
     QVERIFY2(url.isValid(), qPrintable(url.errorString()));
     QCOMPARE(QString::fromLatin1(url.toEncoded()), link);
 
-    // What the window sends is the same link.
+    for (const char* header : {"%0A", "%0D", "%09"})
+        QVERIFY2(!link.contains(header, Qt::CaseInsensitive), header);
+
+    // What the window sends is the same link, with the addresses pasted into the boxes; each box shows exactly
+    // what goes into the link.
     m_desktop->queueLinkResult(42);
     Form5 tell(m_window.get());
     tell.show();
-    for (int i = 0; i < 5; ++i)
-        tell.Text1(i)->setText(boxes.at(i));
+    QStringList shown;
+    for (int i = 0; i < 5; ++i) {
+        QApplication::clipboard()->setText(boxes.at(i));
+        tell.Text1(i)->setFocus();
+        QTest::keyClick(tell.Text1(i), Qt::Key_V, Qt::ControlModifier);
+        if (!tell.Text1(i)->text().isEmpty())
+            shown.append(tell.Text1(i)->text());
+    }
+    QCOMPARE(shown, to);
     QTest::keyClick(tell.Text1(4), Qt::Key_Return);
     QCOMPARE(m_desktop->openedLinks(), QStringList{link});
 }
