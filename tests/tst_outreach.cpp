@@ -17,6 +17,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -182,7 +183,8 @@ private slots:
 
     void launcherResults_data();
     void launcherResults();
-    void xdgMimeIsAsked();
+    void desktopHandlers_data();
+    void desktopHandlers();
 
     void helpFilePath_data();
     void helpFilePath();
@@ -613,32 +615,81 @@ void TestOutreach::launcherResults()
         QCOMPARE(QString::fromLatin1(launcher.launched.value(0).toEncoded()), target);
 }
 
-void TestOutreach::xdgMimeIsAsked()
+void TestOutreach::desktopHandlers_data()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString script = dir.filePath("xdg-mime");
-    const QString log = dir.filePath("asked");
-    // Knows a browser, but no mail program.
-    QVERIFY(writeFile(script, "#!/bin/sh\n"
-                              "echo \"$@\" >> '" +
-                                  log.toUtf8() +
-                                  "'\n"
-                                  "case \"$3\" in x-scheme-handler/https) echo firefox.desktop ;; esac\n"));
-    QVERIFY(QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    // Files of a made-up desktop, as "where: contents" with `where` relative to its root: config/ is the user's
+    // configuration, etc/ the system's, data/ the user's data and usr/ the system's. The desktop is "XFCE".
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("handler"); // for mail links
 
-    XdgLinkLauncher launcher(script);
-    QCOMPARE(launcher.defaultProgram("https"), QString("firefox.desktop"));
-    QCOMPARE(launcher.defaultProgram("mailto"), QString());
-    QFile asked(log);
-    QVERIFY(asked.open(QIODevice::ReadOnly));
-    QCOMPARE(asked.readAll(), QByteArray("query default x-scheme-handler/https\n"
-                                         "query default x-scheme-handler/mailto\n"));
+    const QString mail = "[Desktop Entry]\nType=Application\nExec=sh -c true %u\nMimeType=x-scheme-handler/mailto;\n";
+    const QString other = "[Desktop Entry]\nType=Application\nExec=sh %u\n";
+    const QString mailtoDefault = "[Default Applications]\nx-scheme-handler/mailto=";
 
-    // A desktop without xdg-utils has no program for anything.
-    XdgLinkLauncher without(dir.filePath("no-such-program"));
-    QCOMPARE(without.defaultProgram("https"), QString());
-    QCOMPARE(without.open(Maker::WebSite), ShellResult::NoAssociation);
+    QTest::newRow("nothing at all") << QStringList{} << "";
+    QTest::newRow("the user's choice") << QStringList{"usr/applications/mutt.desktop: " + other,
+                                                      "config/mimeapps.list: " + mailtoDefault + "mutt.desktop"}
+                                       << "mutt.desktop";
+    QTest::newRow("the user's choice before the system's")
+        << QStringList{"usr/applications/mutt.desktop: " + other, "usr/applications/mail.desktop: " + mail,
+                       "etc/mimeapps.list: " + mailtoDefault + "mail.desktop",
+                       "config/mimeapps.list: " + mailtoDefault + "mutt.desktop"}
+        << "mutt.desktop";
+    QTest::newRow("the desktop's own list before the common one")
+        << QStringList{"usr/applications/mutt.desktop: " + other, "usr/applications/mail.desktop: " + mail,
+                       "config/mimeapps.list: " + mailtoDefault + "mail.desktop",
+                       "config/xfce-mimeapps.list: " + mailtoDefault + "mutt.desktop"}
+        << "mutt.desktop";
+    QTest::newRow("a chosen program that is gone gives way to the next one")
+        << QStringList{"usr/applications/mutt.desktop: " + other,
+                       "config/mimeapps.list: " + mailtoDefault + "gone.desktop;mutt.desktop;"}
+        << "mutt.desktop";
+    QTest::newRow("a choice in another section does not count")
+        << QStringList{"usr/applications/mutt.desktop: " + other,
+                       "config/mimeapps.list: [Removed Associations]\nx-scheme-handler/mailto=mutt.desktop"}
+        << "";
+    QTest::newRow("the system's cache") << QStringList{"usr/applications/mutt.desktop: " + other,
+                                                       "usr/applications/mimeinfo.cache: [MIME Cache]\n"
+                                                       "x-scheme-handler/mailto=mutt.desktop;"}
+                                        << "mutt.desktop";
+    QTest::newRow("a program that only says it takes mail links")
+        << QStringList{"usr/applications/mail.desktop: " + mail} << "mail.desktop";
+    QTest::newRow("in a folder of its own")
+        << QStringList{"data/applications/kde/mail.desktop: " + mail} << "kde-mail.desktop";
+    QTest::newRow("its program is not installed")
+        << QStringList{"usr/applications/mail.desktop: [Desktop Entry]\nExec=/no/such/mailer %u\n"
+                       "MimeType=x-scheme-handler/mailto;\n"}
+        << "";
+    QTest::newRow("hidden by the user") << QStringList{"usr/applications/mail.desktop: " + mail,
+                                                       "data/applications/mail.desktop: [Desktop Entry]\nHidden=true\n"}
+                                        << "";
+    QTest::newRow("only a web browser") << QStringList{"usr/applications/browser.desktop: [Desktop Entry]\nExec=sh\n"
+                                                       "MimeType=x-scheme-handler/https;\n",
+                                                       "config/mimeapps.list: [Default Applications]\n"
+                                                       "x-scheme-handler/https=browser.desktop"}
+                                        << "";
+}
+
+void TestOutreach::desktopHandlers()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QString, handler);
+
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    for (const QString& file : files) {
+        const qsizetype colon = file.indexOf(": ");
+        const QString path = root.filePath(file.left(colon));
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QVERIFY(writeFile(path, file.mid(colon + 2).toUtf8()));
+    }
+    const XdgMimeApps::Folders folders{
+        root.filePath("config"), {root.filePath("etc")}, root.filePath("data"), {root.filePath("usr")}, {"XFCE"}};
+    XdgLinkLauncher launcher(folders);
+    QCOMPARE(launcher.defaultProgram("mailto"), handler);
+    // Without a program for mail links, "Oops!" is the answer, and nothing is started.
+    if (handler.isEmpty())
+        QCOMPARE(launcher.open("mailto:ann@example.org"), ShellResult::NoAssociation);
 }
 
 void TestOutreach::helpFilePath_data()
