@@ -442,9 +442,12 @@ def tell_a_friend_oops(app, main):
 
 
 def x_window(title):
+    """The program's shown X window of that title (Qt keeps a tiny helper window of the program's name too)."""
     ids = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"], capture_output=True,
                          text=True).stdout.split()
-    return ids[0] if ids else None
+    sizes = {i: frame(i) for i in ids}
+    big = [i for i in ids if sizes[i][2] > 50 and sizes[i][3] > 50]
+    return big[0] if big else None
 
 
 def frame(window_id):
