@@ -440,6 +440,7 @@ void TestTutorial::leaving()
 
     trigger(m_window.get(), "mnuhelptut");
     QVERIFY(QTest::qWaitForWindowExposed(m_tutorial));
+    QApplication::setActiveWindow(m_tutorial); // as the window manager does with the window that asks for it
     for (int step = 0; step < onStep; ++step)
         click(m_tutorial->Command1);
     m_tutorial->Timer1_Timer();
@@ -457,6 +458,8 @@ void TestTutorial::leaving()
     QCOMPARE(visibleRectangles(), noRectangles());
     QCOMPARE(m_tutorial->Timer1->isActive(), !timerStops);
     QCOMPARE(m_tutorial->m_Step, onStep);
+    // The keyboard goes back to the main window, not to whatever the window system picks.
+    QTRY_COMPARE(QApplication::activeWindow(), m_window.get());
 
     // Opened again: the welcome page, docked, whatever page it was left on.
     m_window->move(m_window->pos() + QPoint(15, 10));

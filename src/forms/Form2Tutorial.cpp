@@ -63,8 +63,14 @@ void Form2::mnuhelptut_Click()
 
 void Form2::m_Sub_Hide()
 {
-    if (m_Sub != nullptr)
-        m_Sub->hide();
+    if (m_Sub == nullptr)
+        return;
+    // A closing tutorial that had the keyboard hands it to the main window: left to the window system, the focus
+    // may go nowhere, and the main window's access keys would wait for a click.
+    const bool hadFocus = QApplication::activeWindow() == m_Sub;
+    m_Sub->hide();
+    if (hadFocus)
+        activateWindow();
 }
 
 qintptr Form2::WindowProc(QWidget* hWnd, QEvent* event)
