@@ -415,7 +415,8 @@ def tell_a_friend_oops(app, main):
     """No mail program: "Oops!" comes, the window closes, and the main window has the keyboard again, so that its
     access keys work without a click."""
     ready(app, "Tinselpick")
-    key("alt+h", "t", "t", "Return")  # T moves between "Help topics" and "Tell friends..."; Enter runs the second
+    key("alt+h")
+    click(wait_for(menu_item_showing(app, "Tell friends about Tinselpick..."), "the Help menu"))
     ready(app, "Tell your friends about Tinselpick")
     type_text("ann@example.org")
     key("Return")  # Send
