@@ -53,7 +53,7 @@ endif()
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tinselpick)
 set(CPACK_PACKAGE_VENDOR Quillmere)
-set(CPACK_PACKAGE_CONTACT "Quillmere <support@quillmere.invalid>")
+set(CPACK_PACKAGE_CONTACT "Quillmere <support@quillmere.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Draw names from the hat for a group gift exchange")
 set(CPACK_PACKAGE_DESCRIPTION
     "Tinselpick runs a group gift exchange: the organiser enters everybody's name, each giver picks a name from
@@ -65,5 +65,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The icons are SVG drawings inside the program: Qt needs its SVG icon engine plugin for them, which no
 # library dependency pulls in.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6")
+# Links to the web site and mail links are opened with xdg-open; without it the program still runs, but links
+# open nothing.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -3,8 +3,10 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ qt6-base-dev qt6-svg-dev libbenchmark-dev fontconfig fonts-dejavu-core)
-# Asks the desktop which program opens web and mail links.
+# Opens web and mail links with the desktop's programs.
 packages+=(xdg-utils)
+# Docks the tutorial in device pixels on X11.
+packages+=(pkg-config libxcb1-dev)
 # Reads printed PDFs back in the printing tests.
 packages+=(poppler-utils)
 # Printing on Linux goes through libcups; the printing tests run a private CUPS server with a PDF queue.
@@ -13,7 +15,7 @@ packages+=(libcups2-dev cups cups-client printer-driver-cups-pdf)
 packages+=(fonts-noto-color-emoji)
 # Packaging, the end-to-end check (virtual display, window manager, input events, accessibility bus) and fuzzing.
 packages+=(dpkg-dev file appstream desktop-file-utils xvfb xauth x11-utils openbox xdotool dbus-daemon at-spi2-core
-    python3-pyatspi clang libclang-rt-14-dev)
+    python3-pyatspi clang libclang-rt-14-dev stress-ng)
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")

@@ -369,6 +369,16 @@ void TestEditing::popupMenus_data()
                                                         << "" << 1;
     QTest::newRow("results, left click") << "ListView1" << false << -1 << left << 0 << 0 << ""
                                          << "" << 0;
+    // Held keys change nothing: with Ctrl the view would otherwise take the selection off the pressed entry.
+    const int ctrl = Qt::ControlModifier;
+    QTest::newRow("results, Ctrl+right-click the selected entry")
+        << "ListView1" << false << 1 << right << ctrl << 1 << "mnurespop"
+        << "" << 1;
+    QTest::newRow("results, Shift+right-click another entry")
+        << "ListView1" << false << 0 << right << int(Qt::ShiftModifier) << 1 << "mnurespop"
+        << "" << 1;
+    QTest::newRow("results, Ctrl+left click the selected entry") << "ListView1" << false << 0 << left << ctrl << 0 << ""
+                                                                 << "" << 0;
     // As on any desktop list, a click on the empty part lets go of the selection.
     QTest::newRow("results, right-click below the entries") << "ListView1" << false << 0 << right << 0 << below << ""
                                                             << "" << -1;

@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -54,11 +55,14 @@ private slots:
     void filters();
     void folder_data();
     void folder();
+    void saveNeverOpensWhereNothingCanBeWritten_data();
     void saveNeverOpensWhereNothingCanBeWritten();
     void requestReachesTheDesktop();
 
     void openAcceptsOnlyExistingFiles();
     void saveAsksBeforeCreating();
+    void typedNamesLoseTheirBlanks_data();
+    void typedNamesLoseTheirBlanks();
 };
 
 void TestFileDialogs::initTestCase()
@@ -120,19 +124,60 @@ void TestFileDialogs::folder()
     QCOMPARE(dialogFolder(root.filePath(location), true), folder);
 }
 
+void TestFileDialogs::saveNeverOpensWhereNothingCanBeWritten_data()
+{
+    QTest::addColumn<QString>("documents"); // "writable", "missing" or "locked"
+    QTest::addColumn<QString>("expected");  // "documents" or "home"
+
+    QTest::newRow("documents folder") << "writable"
+                                      << "documents";
+    // A folder that is not there would leave the dialog in whatever folder it showed last.
+    QTest::newRow("no documents folder") << "missing"
+                                         << "home";
+    QTest::newRow("documents folder locked too") << "locked"
+                                                 << "home";
+}
+
 void TestFileDialogs::saveNeverOpensWhereNothingCanBeWritten()
 {
+    QFETCH(QString, documents);
+    QFETCH(QString, expected);
+
     QTemporaryDir root;
     QVERIFY(root.isValid());
     const QString locked = root.filePath("locked");
     QVERIFY(QDir().mkdir(locked));
     QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner));
+    const auto unlock = qScopeGuard([&] {
+        QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(root.filePath("home/Documents"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    });
     if (::access(qPrintable(locked), W_OK) == 0)
         QSKIP("this user may write anywhere");
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    QCOMPARE(dialogFolder(locked + "/results.txt", true), documents);
+
+    // A home of the test's own, without the desktop's folder list, so that "Documents" is the documents folder.
+    const QString home = root.filePath("home");
+    QVERIFY(QDir().mkdir(home));
+    const QByteArray realHome = qgetenv("HOME");
+    const QByteArray realConfig = qgetenv("XDG_CONFIG_HOME");
+    const auto restore = qScopeGuard([&] {
+        qputenv("HOME", realHome);
+        if (realConfig.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", realConfig);
+    });
+    qputenv("HOME", home.toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", root.filePath("config").toLocal8Bit());
+    const QString documentsFolder = home + "/Documents";
+    if (documents != "missing")
+        QVERIFY(QDir().mkdir(documentsFolder));
+    if (documents == "locked")
+        QVERIFY(QFile::setPermissions(documentsFolder, QFile::ReadOwner | QFile::ExeOwner));
+    QCOMPARE(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), documentsFolder);
+
+    QCOMPARE(dialogFolder(locked + "/results.txt", true), expected == "home" ? home : documentsFolder);
     QCOMPARE(dialogFolder(locked + "/results.txt", false), locked); // opening from there is fine
-    QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 void TestFileDialogs::requestReachesTheDesktop()
@@ -197,6 +242,66 @@ void TestFileDialogs::saveAsksBeforeCreating()
     });
     QCOMPARE(desktop.saveFileName(nullptr, request), root.filePath("results"));
     QVERIFY(!QFile::exists(root.filePath("results"))); // the dialog only chooses
+}
+
+void TestFileDialogs::typedNamesLoseTheirBlanks_data()
+{
+    QTest::addColumn<bool>("saving");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("asks"); // what the one question before saving says, if one comes
+    QTest::addColumn<QString>("chosen");
+
+    // The folder holds "names.txt".
+    QTest::newRow("open, blanks around") << false << "  names.txt "
+                                         << ""
+                                         << "names.txt";
+    QTest::newRow("open, a tab after") << false << "names.txt\t"
+                                       << ""
+                                       << "names.txt";
+    QTest::newRow("save, a new file") << true << " spaced.txt "
+                                      << "Create the file?"
+                                      << "spaced.txt";
+    // The file without the blanks exists: that is the file that gets replaced, so that is what is asked about.
+    QTest::newRow("save over a file") << true << " names.txt"
+                                      << "already exists"
+                                      << "names.txt";
+    QTest::newRow("save, blanks inside kept") << true << " my names .txt  "
+                                              << "Create the file?"
+                                              << "my names .txt";
+}
+
+void TestFileDialogs::typedNamesLoseTheirBlanks()
+{
+    QFETCH(bool, saving);
+    QFETCH(QString, typed);
+    QFETCH(QString, asks);
+    QFETCH(QString, chosen);
+
+    QTemporaryDir root;
+    QFile file(root.filePath("names.txt"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QtDesktop desktop;
+    const Desktop::FileDialog request{"Select file name...", nameFilters(TextFilter), root.path()};
+
+    QStringList questions;
+    whenShown<QFileDialog>([&](QFileDialog* dialog) {
+        if (!asks.isEmpty()) {
+            whenShown<QMessageBox>([&questions](QMessageBox* question) {
+                questions.append(question->text());
+                question->button(QMessageBox::Yes)->click();
+            });
+        }
+        chooseInDialog(dialog, typed);
+    });
+    const QString path = saving ? desktop.saveFileName(nullptr, request) : desktop.openFileName(nullptr, request);
+    QCOMPARE(path, root.filePath(chosen));
+    if (asks.isEmpty()) {
+        QVERIFY(questions.isEmpty());
+    } else {
+        QCOMPARE(questions.size(), 1);
+        QVERIFY2(questions.constFirst().contains(asks), qPrintable(questions.constFirst()));
+    }
 }
 
 QTEST_MAIN(TestFileDialogs)

@@ -2,11 +2,16 @@
 #include "TestHelpers.h"
 #include "forms/Form1.h"
 #include "forms/Form2.h"
+#include "forms/Form3.h"
+#include "forms/Form5.h"
+#include "forms/FrmAbt.h"
 #include "forms/StatusPanel.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTreeView>
 
@@ -29,6 +34,25 @@ const Desktop::Message ExitQuestion{"Please Confirm",
                                     "You have results which have not been saved or printed. Exit anyway?",
                                     Desktop::Icon::Exclamation, Desktop::Buttons::YesNo};
 
+// A scripted desktop whose messages are real windows: each opens modally over its owner and is closed by OK, as
+// the user would, before the script answers. The way a message box closes decides where the focus goes next.
+class ShownMessagesDesktop : public ScriptedDesktop
+{
+public:
+    Answer message(QWidget* owner, const Message& message) override
+    {
+        QMessageBox box(QMessageBox::Warning, message.caption, message.text, QMessageBox::Ok, owner);
+        QTimer::singleShot(0, &box, [&box] {
+            if (QTest::qWaitForWindowActive(&box))
+                box.button(QMessageBox::Ok)->click();
+            else
+                box.reject();
+        });
+        box.exec();
+        return ScriptedDesktop::message(owner, message);
+    }
+};
+
 } // namespace
 
 class TestMainWindow : public QObject
@@ -47,6 +71,8 @@ private slots:
     void exitQuestion();
     void enterRunsPickFromTheLists();
     void sharedAccessKeyReachesEveryEnabledItem();
+    void focusComesBackAfterEveryDialog_data();
+    void focusComesBackAfterEveryDialog();
 
 private:
     std::unique_ptr<ScriptedDesktop> m_desktop;
@@ -254,6 +280,69 @@ void TestMainWindow::sharedAccessKeyReachesEveryEnabledItem()
     QTest::keyClick(file, Qt::Key_S);
     QVERIFY(!file->isVisible());
     m_window->ResultsSaved = true;
+}
+
+void TestMainWindow::focusComesBackAfterEveryDialog_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("Oops! over tell-a-friend, which closes after it") << "oops";
+    QTest::newRow("tell-a-friend cancelled") << "tell cancel";
+    QTest::newRow("Add Names, a duplicate, then Cancel") << "add names";
+    QTest::newRow("About") << "about";
+    QTest::newRow("Not Enough Names") << "not enough";
+}
+
+void TestMainWindow::focusComesBackAfterEveryDialog()
+{
+    QFETCH(QString, path);
+
+    m_desktop.reset(); // one scripted desktop at a time
+    m_desktop = std::make_unique<ShownMessagesDesktop>();
+    QApplication::setActiveWindow(m_window.get());
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+
+    if (path == "oops" || path == "tell cancel") {
+        if (path == "oops") {
+            m_desktop->queueLinkResult(31);
+            m_desktop->expect(
+                {"Oops!", "Could not start your email program.", Desktop::Icon::Exclamation, Desktop::Buttons::Ok},
+                Desktop::Answer::Ok);
+        }
+        whenModal<Form5>([&path](Form5* tell) {
+            QVERIFY(QTest::qWaitForWindowActive(tell));
+            QTest::keyClicks(tell->Text1(0), "ann@example.org");
+            QTest::keyClick(tell->Text1(0), path == "oops" ? Qt::Key_Return : Qt::Key_Escape);
+        });
+        trigger(m_window.get(), "mnuhelptell");
+    } else if (path == "add names") {
+        m_desktop->expect({"Duplicate Entry", "That name is already in the list. Please enter a different name.",
+                           Desktop::Icon::Exclamation, Desktop::Buttons::Ok},
+                          Desktop::Answer::Ok);
+        whenModal<Form3>([](Form3* add) {
+            QVERIFY(QTest::qWaitForWindowActive(add));
+            auto* name = add->findChild<QLineEdit*>("Text1");
+            for (int i = 0; i < 2; ++i) {
+                QTest::keyClicks(name, "Ann");
+                QTest::keyClick(name, Qt::Key_Return);
+            }
+            // The message goes; the dialog it came from has the focus again.
+            QTRY_COMPARE(QApplication::activeWindow(), add);
+            add->reject();
+        });
+        trigger(m_window.get(), "mnufileadd");
+    } else if (path == "about") {
+        whenModal<FrmAbt>([](FrmAbt* about) {
+            QVERIFY(QTest::qWaitForWindowActive(about));
+            about->accept();
+        });
+        trigger(m_window.get(), "mnuhelpabout");
+    } else {
+        session().enterNames({"Ann", "Bob"});
+        m_desktop->expect(NotEnoughNames, Desktop::Answer::Ok);
+        trigger(m_window.get(), "mnufileauto");
+    }
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+    QTRY_COMPARE(QApplication::activeWindow(), m_window.get());
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -15,9 +15,11 @@
 
 #include <QAccessible>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -184,7 +186,8 @@ private slots:
 
     void launcherResults_data();
     void launcherResults();
-    void xdgMimeIsAsked();
+    void desktopHandlers_data();
+    void desktopHandlers();
 
     void helpFilePath_data();
     void helpFilePath();
@@ -484,6 +487,15 @@ void TestOutreach::mailLinks_data()
         << QStringList{"100%@example.org", "a,b@example.org", "x#y@example.org", "me+gifts@example.org"};
     QTest::newRow("letters beyond ASCII")
         << QStringList{"zoë@exämple.org", "", "", "", ""} << QStringList{"zoë@exämple.org"};
+    // A pasted line break must not start a header of its own in the mail program.
+    QTest::newRow("pasted line break adds no header")
+        << QStringList{"ann@example.org\nbcc: spy@evil.example", "", "", "", ""}
+        << QStringList{"ann@example.orgbcc: spy@evil.example"};
+    QTest::newRow("carriage return, tab and separators dropped")
+        << QStringList{"\tann@example.org\r\n", QString::fromUtf8("bob@\u2028example.org\u2029"), "", "", ""}
+        << QStringList{"ann@example.org", "bob@example.org"};
+    QTest::newRow("a box of nothing but line breaks is empty")
+        << QStringList{"\r\n", "", "cid@example.org", "", "\x7f"} << QStringList{"cid@example.org"};
 }
 
 void TestOutreach::mailLinks()
@@ -509,12 +521,23 @@ void TestOutreach::mailLinks()
     QVERIFY2(url.isValid(), qPrintable(url.errorString()));
     QCOMPARE(QString::fromLatin1(url.toEncoded()), link);
 
-    // What the window sends is the same link.
+    for (const char* header : {"%0A", "%0D", "%09"})
+        QVERIFY2(!link.contains(header, Qt::CaseInsensitive), header);
+
+    // What the window sends is the same link, with the addresses pasted into the boxes; each box shows exactly
+    // what goes into the link.
     m_desktop->queueLinkResult(42);
     Form5 tell(m_window.get());
     tell.show();
-    for (int i = 0; i < 5; ++i)
-        tell.Text1(i)->setText(boxes.at(i));
+    QStringList shown;
+    for (int i = 0; i < 5; ++i) {
+        QApplication::clipboard()->setText(boxes.at(i));
+        tell.Text1(i)->setFocus();
+        QTest::keyClick(tell.Text1(i), Qt::Key_V, Qt::ControlModifier);
+        if (!tell.Text1(i)->text().isEmpty())
+            shown.append(tell.Text1(i)->text());
+    }
+    QCOMPARE(shown, to);
     QTest::keyClick(tell.Text1(4), Qt::Key_Return);
     QCOMPARE(m_desktop->openedLinks(), QStringList{link});
 }
@@ -598,32 +621,81 @@ void TestOutreach::launcherResults()
         QCOMPARE(QString::fromLatin1(launcher.launched.value(0).toEncoded()), target);
 }
 
-void TestOutreach::xdgMimeIsAsked()
+void TestOutreach::desktopHandlers_data()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString script = dir.filePath("xdg-mime");
-    const QString log = dir.filePath("asked");
-    // Knows a browser, but no mail program.
-    QVERIFY(writeFile(script, "#!/bin/sh\n"
-                              "echo \"$@\" >> '" +
-                                  log.toUtf8() +
-                                  "'\n"
-                                  "case \"$3\" in x-scheme-handler/https) echo firefox.desktop ;; esac\n"));
-    QVERIFY(QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    // Files of a made-up desktop, as "where: contents" with `where` relative to its root: config/ is the user's
+    // configuration, etc/ the system's, data/ the user's data and usr/ the system's. The desktop is "XFCE".
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("handler"); // for mail links
 
-    XdgLinkLauncher launcher(script);
-    QCOMPARE(launcher.defaultProgram("https"), QString("firefox.desktop"));
-    QCOMPARE(launcher.defaultProgram("mailto"), QString());
-    QFile asked(log);
-    QVERIFY(asked.open(QIODevice::ReadOnly));
-    QCOMPARE(asked.readAll(), QByteArray("query default x-scheme-handler/https\n"
-                                         "query default x-scheme-handler/mailto\n"));
+    const QString mail = "[Desktop Entry]\nType=Application\nExec=sh -c true %u\nMimeType=x-scheme-handler/mailto;\n";
+    const QString other = "[Desktop Entry]\nType=Application\nExec=sh %u\n";
+    const QString mailtoDefault = "[Default Applications]\nx-scheme-handler/mailto=";
 
-    // A desktop without xdg-utils has no program for anything.
-    XdgLinkLauncher without(dir.filePath("no-such-program"));
-    QCOMPARE(without.defaultProgram("https"), QString());
-    QCOMPARE(without.open(Maker::WebSite), ShellResult::NoAssociation);
+    QTest::newRow("nothing at all") << QStringList{} << "";
+    QTest::newRow("the user's choice") << QStringList{"usr/applications/mutt.desktop: " + other,
+                                                      "config/mimeapps.list: " + mailtoDefault + "mutt.desktop"}
+                                       << "mutt.desktop";
+    QTest::newRow("the user's choice before the system's")
+        << QStringList{"usr/applications/mutt.desktop: " + other, "usr/applications/mail.desktop: " + mail,
+                       "etc/mimeapps.list: " + mailtoDefault + "mail.desktop",
+                       "config/mimeapps.list: " + mailtoDefault + "mutt.desktop"}
+        << "mutt.desktop";
+    QTest::newRow("the desktop's own list before the common one")
+        << QStringList{"usr/applications/mutt.desktop: " + other, "usr/applications/mail.desktop: " + mail,
+                       "config/mimeapps.list: " + mailtoDefault + "mail.desktop",
+                       "config/xfce-mimeapps.list: " + mailtoDefault + "mutt.desktop"}
+        << "mutt.desktop";
+    QTest::newRow("a chosen program that is gone gives way to the next one")
+        << QStringList{"usr/applications/mutt.desktop: " + other,
+                       "config/mimeapps.list: " + mailtoDefault + "gone.desktop;mutt.desktop;"}
+        << "mutt.desktop";
+    QTest::newRow("a choice in another section does not count")
+        << QStringList{"usr/applications/mutt.desktop: " + other,
+                       "config/mimeapps.list: [Removed Associations]\nx-scheme-handler/mailto=mutt.desktop"}
+        << "";
+    QTest::newRow("the system's cache") << QStringList{"usr/applications/mutt.desktop: " + other,
+                                                       "usr/applications/mimeinfo.cache: [MIME Cache]\n"
+                                                       "x-scheme-handler/mailto=mutt.desktop;"}
+                                        << "mutt.desktop";
+    QTest::newRow("a program that only says it takes mail links")
+        << QStringList{"usr/applications/mail.desktop: " + mail} << "mail.desktop";
+    QTest::newRow("in a folder of its own")
+        << QStringList{"data/applications/kde/mail.desktop: " + mail} << "kde-mail.desktop";
+    QTest::newRow("its program is not installed")
+        << QStringList{"usr/applications/mail.desktop: [Desktop Entry]\nExec=/no/such/mailer %u\n"
+                       "MimeType=x-scheme-handler/mailto;\n"}
+        << "";
+    QTest::newRow("hidden by the user") << QStringList{"usr/applications/mail.desktop: " + mail,
+                                                       "data/applications/mail.desktop: [Desktop Entry]\nHidden=true\n"}
+                                        << "";
+    QTest::newRow("only a web browser") << QStringList{"usr/applications/browser.desktop: [Desktop Entry]\nExec=sh\n"
+                                                       "MimeType=x-scheme-handler/https;\n",
+                                                       "config/mimeapps.list: [Default Applications]\n"
+                                                       "x-scheme-handler/https=browser.desktop"}
+                                        << "";
+}
+
+void TestOutreach::desktopHandlers()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QString, handler);
+
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    for (const QString& file : files) {
+        const qsizetype colon = file.indexOf(": ");
+        const QString path = root.filePath(file.left(colon));
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QVERIFY(writeFile(path, file.mid(colon + 2).toUtf8()));
+    }
+    const XdgMimeApps::Folders folders{
+        root.filePath("config"), {root.filePath("etc")}, root.filePath("data"), {root.filePath("usr")}, {"XFCE"}};
+    XdgLinkLauncher launcher(folders);
+    QCOMPARE(launcher.defaultProgram("mailto"), handler);
+    // Without a program for mail links, "Oops!" is the answer, and nothing is started.
+    if (handler.isEmpty())
+        QCOMPARE(launcher.open("mailto:ann@example.org"), ShellResult::NoAssociation);
 }
 
 void TestOutreach::helpFilePath_data()

@@ -255,15 +255,16 @@ void TestTutorial::aDragSnapsBack()
 {
     trigger(m_window.get(), "mnuhelptut");
     QVERIFY(QTest::qWaitForWindowExposed(m_tutorial));
+    // A real window manager frames and places the window after it has opened: wait for its answer.
+    QTRY_COMPARE(m_tutorial->frameGeometry().topLeft(), dockedPlace());
     const QPoint docked = dockedPlace();
-    QCOMPARE(m_tutorial->frameGeometry().topLeft(), docked);
 
-    // The window system moves the window, as when the user drags it by its title bar; the widget hears of it later.
+    // The window system moves the window, as when the user drags it by its title bar; the widget hears of it later,
+    // and the window goes back once the window manager has carried out both moves.
     QWindow* window = m_tutorial->windowHandle();
     window->setFramePosition(docked + QPoint(120, 90));
-    QCOMPARE(window->framePosition(), docked + QPoint(120, 90));
     QTRY_COMPARE(window->framePosition(), docked);
-    QCOMPARE(m_tutorial->frameGeometry().topLeft(), docked);
+    QTRY_COMPARE(m_tutorial->frameGeometry().topLeft(), docked);
 
     // A move by the program's own code is undone the same way.
     m_tutorial->move(docked - QPoint(200, 10));
@@ -402,6 +403,20 @@ void TestTutorial::keyboard()
     m_tutorial->Command2->setFocus();
     QTest::keyClick(m_tutorial->Command2, Qt::Key_Return);
     QCOMPARE(m_tutorial->m_Step, 0);
+
+    // However it was left, it opens again with the focus on "Start", which shows it has the focus as the other
+    // windows' buttons do: the default button's own look alone would not tell.
+    m_tutorial->Command3->setFocus();
+    click(m_tutorial->Command3);
+    QVERIFY(!m_tutorial->isVisible());
+    trigger(m_window.get(), "mnuhelptut");
+    QVERIFY(QTest::qWaitForWindowExposed(m_tutorial));
+    QApplication::setActiveWindow(m_tutorial); // as the window manager does with the window that asks for it
+    QCOMPARE(QApplication::focusWidget(), m_tutorial->Command1);
+    auto* mark = m_tutorial->Command1->findChild<QWidget*>("focusMark");
+    QVERIFY(mark != nullptr);
+    QTRY_VERIFY(mark->isVisible());
+    QVERIFY(!m_tutorial->Command3->findChild<QWidget*>("focusMark")->isVisible());
 }
 
 void TestTutorial::leaving_data()
@@ -425,6 +440,7 @@ void TestTutorial::leaving()
 
     trigger(m_window.get(), "mnuhelptut");
     QVERIFY(QTest::qWaitForWindowExposed(m_tutorial));
+    QApplication::setActiveWindow(m_tutorial); // as the window manager does with the window that asks for it
     for (int step = 0; step < onStep; ++step)
         click(m_tutorial->Command1);
     m_tutorial->Timer1_Timer();
@@ -442,6 +458,8 @@ void TestTutorial::leaving()
     QCOMPARE(visibleRectangles(), noRectangles());
     QCOMPARE(m_tutorial->Timer1->isActive(), !timerStops);
     QCOMPARE(m_tutorial->m_Step, onStep);
+    // The keyboard goes back to the main window, not to whatever the window system picks.
+    QTRY_COMPARE(QApplication::activeWindow(), m_window.get());
 
     // Opened again: the welcome page, docked, whatever page it was left on.
     m_window->move(m_window->pos() + QPoint(15, 10));

@@ -2,6 +2,7 @@
 
 #include "CaptionFrame.h"
 #include "FocusMark.h"
+#include "FocusReturn.h"
 #include "Form1.h"
 #include "Form3.h"
 #include "Form5.h"
@@ -88,6 +89,7 @@ Form2::Form2(QWidget* parent)
     wireListEvents();
     updateCommands();
     setFixedSize(sizeHint());
+    new FocusReturn(this);
 }
 
 Form2::~Form2()

@@ -133,6 +133,8 @@ private:
     // tutorial docked to the main window's right edge.
     qintptr WindowProc(QWidget* hWnd, QEvent* event) override;
     void dockTutorial();
+    // Where the tutorial's frame belongs: against the main window's right edge, level with its top, in device pixels.
+    QPoint dockedPlace();
     void keepLookingActive(bool tutorialActive);
 
     Session m_session;

@@ -5,6 +5,7 @@
 
 #include "Form4.h"
 #include "hook/MHookMe2.h"
+#include "hook/WindowRect.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -56,12 +57,20 @@ void Form2::mnuhelptut_Click()
     m_Sub->show();
     m_Sub->raise();
     m_Sub->activateWindow();
+    // Enter and Space go to "Start", whichever button had the focus when the tutorial was last closed.
+    m_Sub->Command1->setFocus();
 }
 
 void Form2::m_Sub_Hide()
 {
-    if (m_Sub != nullptr)
-        m_Sub->hide();
+    if (m_Sub == nullptr)
+        return;
+    // A closing tutorial that had the keyboard hands it to the main window: left to the window system, the focus
+    // may go nowhere, and the main window's access keys would wait for a click.
+    const bool hadFocus = QApplication::activeWindow() == m_Sub;
+    m_Sub->hide();
+    if (hadFocus)
+        activateWindow();
 }
 
 qintptr Form2::WindowProc(QWidget* hWnd, QEvent* event)
@@ -94,7 +103,7 @@ qintptr Form2::WindowProc(QWidget* hWnd, QEvent* event)
         keepLookingActive(event->type() == QEvent::WindowActivate);
         // A window manager that adds the title bar only after the window has opened (openbox) leaves the first
         // showing a title bar's height too high, and tells no move; by activation the frame is known.
-        if (event->type() == QEvent::WindowActivate && m_Sub->frameGeometry().topLeft() != m_SubRect.topLeft())
+        if (event->type() == QEvent::WindowActivate && WindowRect::get(m_Sub).topLeft() != m_SubRect.topLeft())
             dockTutorial();
         return result;
     }
@@ -108,8 +117,7 @@ qintptr Form2::WindowProc(QWidget* hWnd, QEvent* event)
         // has had time to arrive.
         for (const int delay : {100, 400, 1000}) {
             QTimer::singleShot(delay, this, [this] {
-                if (m_Sub != nullptr && m_Sub->isVisible() &&
-                    m_Sub->frameGeometry().topLeft() != frameGeometry().topRight() + QPoint(1, 0))
+                if (m_Sub != nullptr && m_Sub->isVisible() && WindowRect::get(m_Sub).topLeft() != dockedPlace())
                     dockTutorial();
             });
         }
@@ -119,8 +127,8 @@ qintptr Form2::WindowProc(QWidget* hWnd, QEvent* event)
         const qintptr result = MHookMe2::CallOldWindowProc(hWnd, event);
         // The window system moves a dragged window without asking first, so the drag is undone once it has
         // happened: a tutorial found anywhere but where docking put it goes straight back.
-        if (!m_SubRect.isNull() && m_Sub->frameGeometry().topLeft() != m_SubRect.topLeft())
-            m_Sub->move(m_SubRect.topLeft());
+        if (!m_SubRect.isNull() && WindowRect::get(m_Sub).topLeft() != m_SubRect.topLeft())
+            WindowRect::move(m_Sub, m_SubRect.topLeft());
         return result;
     }
     default:
@@ -128,16 +136,23 @@ qintptr Form2::WindowProc(QWidget* hWnd, QEvent* event)
     }
 }
 
+QPoint Form2::dockedPlace()
+{
+    const QRect main = WindowRect::get(this);
+    return {main.x() + main.width(), main.y()};
+}
+
 void Form2::dockTutorial()
 {
-    m_MainRect = frameGeometry();
-    m_SubRect = m_Sub->frameGeometry();
+    // In device pixels throughout: in logical ones a scaled display rounds the frames apart.
+    m_MainRect = WindowRect::get(this);
+    m_SubRect = WindowRect::get(m_Sub);
     const QPoint docked(m_MainRect.x() + m_MainRect.width(), m_MainRect.y());
-    // Moving the tutorial sends its own move event back through the hook before move() returns; it must find the
-    // place the tutorial is going to, or it would take the move for a drag and undo it.
+    // Moving the tutorial sends its own move event back through the hook, possibly before move() returns; it must
+    // find the place the tutorial is going to, or it would take the move for a drag and undo it. The window
+    // manager may carry the move out later, so the docked place is recorded rather than read back.
     m_SubRect.moveTopLeft(docked);
-    m_Sub->move(docked);
-    m_SubRect = m_Sub->frameGeometry();
+    WindowRect::move(m_Sub, docked);
 }
 
 void Form2::keepLookingActive(bool tutorialActive)

@@ -1,5 +1,6 @@
 #include "Form4.h"
 
+#include "FocusMark.h"
 #include "Form2.h"
 #include "Twips.h"
 
@@ -110,6 +111,8 @@ Form4::Form4(Form2* owner)
     setTabOrder(Command1, Command2);
     setTabOrder(Command2, Text1);
     setTabOrder(Text1, Command3);
+    // The default button "Start" looks the same whether it has the focus or not; the mark tells them apart.
+    FocusMark::attachAll(this);
 
     connect(Command1, &QPushButton::clicked, this, &Form4::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &Form4::Command2_Click);

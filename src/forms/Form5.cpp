@@ -1,6 +1,7 @@
 #include "Form5.h"
 
 #include "FocusMark.h"
+#include "OneLineValidator.h"
 #include "Twips.h"
 #include "shell/MailLink.h"
 #include "shell/Maker.h"
@@ -36,6 +37,7 @@ Form5::Form5(QWidget* owner)
         box->setObjectName(QStringLiteral("Text1_%1").arg(i));
         box->setAccessibleName(QStringLiteral("Friend's email address %1").arg(i + 1));
         box->setGeometry(tw.rect(150, tops[i], 2595, 285));
+        box->setValidator(new OneLineValidator(box));
         m_text1[i] = box;
     }
     Label2->setBuddy(m_text1[0]);
@@ -63,10 +65,13 @@ Form5::Form5(QWidget* owner)
 
 QString Form5::recommendationLink(const QStringList& boxes)
 {
+    // A line break inside an address would reach the mail program as the start of a header of its own; the boxes
+    // drop them as they are typed or pasted, and so does the link, whatever the boxes were given.
     QStringList addresses;
     for (const QString& box : boxes) {
-        if (!box.isEmpty())
-            addresses.append(box);
+        const QString address = OneLineValidator::withoutControlCharacters(box);
+        if (!address.isEmpty())
+            addresses.append(address);
     }
     return mailtoLink(addresses, {{QStringLiteral("subject"), Subject}, {QStringLiteral("body"), body()}});
 }

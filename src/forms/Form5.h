@@ -16,7 +16,8 @@ class Form5 : public QDialog
 public:
     explicit Form5(QWidget* owner);
 
-    // The recommendation link for these box texts: the non-empty ones, in box order, exactly as typed.
+    // The recommendation link for these box texts: the non-empty ones, in box order, exactly as typed apart from
+    // control characters and line breaks, which are dropped.
     static QString recommendationLink(const QStringList& boxes);
     static const QString Subject;
     static QString body();

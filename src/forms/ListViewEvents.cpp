@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -17,6 +18,8 @@ ListViewEvents::ListViewEvents(QAbstractItemView* view, RightPress rightPress)
 
 bool ListViewEvents::eventFilter(QObject* watched, QEvent* event)
 {
+    if (m_resending)
+        return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
@@ -60,7 +63,9 @@ bool ListViewEvents::mouseEvent(QEvent* event)
         m_pressedEntry = m_view->indexAt(position);
         m_pressedButton = mouse->button();
         emit mousePressed(mouse->button(), mouse->modifiers(), globalPos);
-        return keepSelection && mouse->button() == Qt::RightButton;
+        if (keepSelection && mouse->button() == Qt::RightButton)
+            return true;
+        return !keepSelection && resentWithoutModifiers(mouse);
     case QEvent::MouseButtonRelease: {
         const QModelIndex entry = m_view->indexAt(position);
         const bool click = entry.isValid() && m_pressedEntry.isValid() && entry.row() == m_pressedEntry.row() &&
@@ -70,12 +75,29 @@ bool ListViewEvents::mouseEvent(QEvent* event)
         emit mouseReleased(mouse->button(), mouse->modifiers(), globalPos);
         if (click)
             emit entryClicked(entry.row(), globalPos);
-        return keepSelection && mouse->button() == Qt::RightButton;
+        if (keepSelection)
+            return mouse->button() == Qt::RightButton;
+        return resentWithoutModifiers(mouse);
     }
     default:
         // Dragging with the right button held would select what it passes over.
         return keepSelection && (mouse->buttons() & Qt::RightButton) && !(mouse->buttons() & Qt::LeftButton);
     }
+}
+
+bool ListViewEvents::resentWithoutModifiers(const QMouseEvent* mouse)
+{
+    if (mouse->modifiers() == Qt::NoModifier)
+        return false;
+    // A press selects the entry under the pointer whatever keys are held: with Ctrl the view would take the
+    // selection off an entry that is already selected, and a menu opened on it would act on nothing. The view sees
+    // the same press (and its release) without the keys.
+    QMouseEvent plain(mouse->type(), mouse->position(), mouse->scenePosition(), mouse->globalPosition(),
+                      mouse->button(), mouse->buttons(), Qt::NoModifier, mouse->pointingDevice());
+    m_resending = true;
+    QCoreApplication::sendEvent(m_view->viewport(), &plain);
+    m_resending = false;
+    return true;
 }
 
 QPoint ListViewEvents::keyboardMenuPosition() const

@@ -5,6 +5,7 @@
 #include <QPoint>
 
 class QAbstractItemView;
+class QMouseEvent;
 
 // Reports a list view's mouse presses and releases, clicks on its entries, and its context-menu and Delete keys as
 // signals, so that the window decides what they do rather than the view's defaults. The view's own context menus are
@@ -13,7 +14,8 @@ class ListViewEvents : public QObject
 {
     Q_OBJECT
 public:
-    // Whether a right-button press selects the entry under the pointer, as it does in a plain view.
+    // Whether a right-button press selects the entry under the pointer, as it does in a plain view. Where presses
+    // select, they do so whatever modifier keys are held.
     enum class RightPress { Selects, LeavesSelection };
 
     ListViewEvents(QAbstractItemView* view, RightPress rightPress);
@@ -34,10 +36,13 @@ protected:
 
 private:
     bool mouseEvent(QEvent* event);
+    bool resentWithoutModifiers(const QMouseEvent* mouse);
     QPoint keyboardMenuPosition() const;
 
     QAbstractItemView* m_view;
     RightPress m_rightPress;
     QPersistentModelIndex m_pressedEntry;
     Qt::MouseButton m_pressedButton = Qt::NoButton;
+    // True while a press is handed on to the view in a form of our own, which the filter lets through untouched.
+    bool m_resending = false;
 };

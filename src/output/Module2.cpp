@@ -47,12 +47,15 @@ QString dialogFolder(const QString& location, bool forSaving)
             folder = parent;
         }
     }
-    if (folder.isEmpty() || !QFileInfo(folder).isDir() || (forSaving && !QFileInfo(folder).isWritable())) {
-        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        if (folder.isEmpty())
-            folder = QDir::homePath();
-    }
-    return folder;
+    const auto usable = [forSaving](const QString& candidate) {
+        const QFileInfo info(candidate);
+        return !candidate.isEmpty() && info.isDir() && (!forSaving || info.isWritable());
+    };
+    if (usable(folder))
+        return folder;
+    // A folder that does not exist would leave the dialog wherever it was last, which is no better.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return usable(documents) ? documents : QDir::homePath();
 }
 
 QString ShowOpenDialog(QWidget* owner, const QString& filter, const QString& title, const QString& location)

@@ -19,5 +19,5 @@ QStringList nameFilters(const QString& filter);
 
 // The folder a dialog opens in for `location`: the location itself when it is a folder, else the folder holding
 // it (or the nearest one that exists). A Save As dialog never opens where the user cannot write: it opens in the
-// user's documents folder instead.
+// user's documents folder instead, or in the home folder when that is missing or cannot be written either.
 QString dialogFolder(const QString& location, bool forSaving);

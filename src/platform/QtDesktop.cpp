@@ -41,6 +41,33 @@ QMessageBox::Icon toQt(Desktop::Icon icon)
     return QMessageBox::NoIcon;
 }
 
+// A file name typed with blanks before or after it means the name without them, as on any desktop whose file names
+// cannot end in a blank. The name is trimmed before the dialog judges it, so that "must exist" and "replace?" are
+// asked about the file that will really be used.
+class TrimmingFileDialog : public QFileDialog
+{
+public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override
+    {
+        if (auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+            const QString trimmed = name->text().trimmed();
+            if (trimmed != name->text())
+                name->setText(trimmed);
+        }
+        QFileDialog::accept();
+    }
+};
+
+// The chosen path with the blanks around its file name taken off, for a dialog that did not let us do it first.
+QString trimmedFileName(const QString& path)
+{
+    const QFileInfo info(path.trimmed());
+    const QString name = info.fileName().trimmed();
+    return name.isEmpty() ? QString() : QDir(info.path()).filePath(name);
+}
+
 void prepare(QFileDialog& dialog, const Desktop::FileDialog& request)
 {
     dialog.setWindowTitle(request.title);
@@ -119,33 +146,44 @@ QString QtDesktop::inputBox(QWidget* owner, const QString& prompt, const QString
 
 QString QtDesktop::openFileName(QWidget* owner, const FileDialog& request)
 {
-    QFileDialog dialog(owner);
+    TrimmingFileDialog dialog(owner);
     prepare(dialog, request);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().constFirst();
+    while (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+        const QString path = trimmedFileName(dialog.selectedFiles().constFirst());
+        if (QFileInfo(path).isFile())
+            return path;
+    }
+    return {};
 }
 
 QString QtDesktop::saveFileName(QWidget* owner, const FileDialog& request)
 {
-    QFileDialog dialog(owner);
+    TrimmingFileDialog dialog(owner);
     prepare(dialog, request);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
+    const auto ask = [&dialog, &request](const QString& path, const QString& question) {
+        QMessageBox box(QMessageBox::Question, request.title, QDir::toNativeSeparators(path) + question,
+                        QMessageBox::Yes | QMessageBox::No, &dialog);
+        box.setTextFormat(Qt::PlainText);
+        box.setDefaultButton(QMessageBox::Yes);
+        return box.exec() == QMessageBox::Yes;
+    };
     // The dialog itself asks before replacing a file; before creating one we ask, and "No" returns to the dialog.
     while (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
-        const QString path = dialog.selectedFiles().constFirst();
-        if (QFileInfo::exists(path))
-            return path;
-        QMessageBox create(QMessageBox::Question, request.title,
-                           QDir::toNativeSeparators(path) +
-                               QStringLiteral("\nThis file does not exist.\nCreate the file?"),
-                           QMessageBox::Yes | QMessageBox::No, &dialog);
-        create.setTextFormat(Qt::PlainText);
-        create.setDefaultButton(QMessageBox::Yes);
-        if (create.exec() == QMessageBox::Yes)
+        const QString chosen = dialog.selectedFiles().constFirst();
+        const QString path = trimmedFileName(chosen);
+        if (path.isEmpty())
+            continue;
+        if (QFileInfo::exists(path)) {
+            // A dialog that could not trim the name asked about another file, if it asked at all.
+            if (path == chosen || ask(path, QStringLiteral("\nThis file already exists.\nReplace it?")))
+                return path;
+            continue;
+        }
+        if (ask(path, QStringLiteral("\nThis file does not exist.\nCreate the file?")))
             return path;
     }
     return {};

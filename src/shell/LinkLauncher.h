@@ -1,5 +1,7 @@
 #pragma once
 
+#include "XdgMimeApps.h"
+
 #include <QString>
 
 class QUrl;
@@ -20,16 +22,17 @@ public:
     int open(const QString& target);
 };
 
-// The freedesktop.org way: `xdg-mime` names the default program of a scheme, Qt's desktop services start it. A
-// desktop without xdg-utils has, as far as we can tell, no program for any link.
+// The freedesktop.org way: the desktop's records of default applications name the program for a scheme, Qt's
+// desktop services start it. Both return at once: the records are read from a few small files, and the program is
+// started without waiting for it, so a click on a link never holds the window.
 class XdgLinkLauncher : public LinkLauncher
 {
 public:
-    explicit XdgLinkLauncher(QString xdgMime = QStringLiteral("xdg-mime"));
+    explicit XdgLinkLauncher(XdgMimeApps::Folders folders = XdgMimeApps::fromEnvironment());
 
     QString defaultProgram(const QString& scheme) override;
     bool launch(const QUrl& url) override;
 
 private:
-    QString m_xdgMime;
+    XdgMimeApps m_mimeApps;
 };

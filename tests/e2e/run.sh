@@ -28,6 +28,28 @@ export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb NO_AT_BRIDGE=0
 unset QT_QPA_PLATFORMTHEME
 
 exec dbus-run-session -- xvfb-run -a -s '-screen 0 1280x1024x24' bash -c '
-    openbox > /dev/null 2>&1 &
-    for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
-    /usr/bin/python3 tests/e2e/exchange.py "$1" "$2"' e2e "$executable" "$scratch/files"
+    # The window manager must really be running: without it keys go astray and the check fails for no fault of
+    # the program. Now and then openbox gives up at once ("Failed to open the display"); start it again until it
+    # has claimed the display, and stop here, clearly, if it never does.
+    wm_running() {
+        kill -0 "$wm" 2>/dev/null && xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"
+    }
+    for attempt in 1 2 3 4 5; do
+        openbox > "$3/openbox.log" 2>&1 &
+        wm=$!
+        for _ in $(seq 100); do
+            wm_running && break
+            kill -0 "$wm" 2>/dev/null || break
+            sleep 0.1
+        done
+        wm_running && break
+        echo "openbox did not claim the display (attempt $attempt):" >&2
+        cat "$3/openbox.log" >&2
+        kill "$wm" 2>/dev/null || true
+        wait "$wm" 2>/dev/null || true
+    done
+    if ! wm_running; then
+        echo "FAIL the window manager never started; the end-to-end check cannot run" >&2
+        exit 1
+    fi
+    /usr/bin/python3 tests/e2e/exchange.py "$1" "$2"' e2e "$executable" "$scratch/files" "$scratch"

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+
+#include <optional>
+
+class QWidget;
+
+// The window system's own record of a top-level window's outer frame, in device pixels. One implementation per
+// window system, chosen by the build; each answers "cannot" (nullopt, false) where it does not apply, for instance
+// when the program runs on another platform plugin.
+namespace NativeFrame
+{
+
+std::optional<QRect> rect(QWidget* window);
+// Asks the window system to put the frame's top-left corner at `topLeft`; false where it cannot be asked.
+bool move(QWidget* window, QPoint topLeft);
+
+} // namespace NativeFrame

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+
+class QWidget;
+
+// The outer frame of a top-level window in device pixels, read from and set on the window system itself. Docking
+// two windows edge to edge needs this precision: at a scale factor such as 2, a frame border one device pixel wide
+// is half a logical pixel, and positions in logical pixels can only land on every other device pixel, which leaves
+// a seam between the windows.
+namespace WindowRect
+{
+
+// The window's outer frame rectangle (title bar and borders included) in device pixels of the screen.
+QRect get(QWidget* window);
+
+// Places the window so that its outer frame's top-left corner is at `topLeft`, in device pixels; its size stays.
+void move(QWidget* window, QPoint topLeft);
+
+} // namespace WindowRect
