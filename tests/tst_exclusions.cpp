@@ -376,6 +376,23 @@ void TestExclusions::impossibleDrawExplained_data()
     QTest::newRow("last year's pair and a household")
         << five << five << QList<ResultPair>{} << exclusionsOf({{"Dee", "Eve"}}, {{"Ann", "Bob", "Cid", "Dee"}})
         << "Dee can draw nobody left in the hat.";
+    // The forced draw the argument uses is stated: without it Cid could draw Ann.
+    QTest::newRow("a forced draw")
+        << QStringList{"Ann", "Bob", "Cid", "Dee"} << QStringList{"Ann", "Bob", "Cid", "Dee"} << QList<ResultPair>{}
+        << exclusionsOf({{"Ann", "Bob"}, {"Bob", "Ann"}}, {{"Ann", "Dee"}, {"Bob", "Cid"}})
+        << "Bob and Cid can only draw Dee. (Ann must draw Cid, who may then not draw Ann back.)";
+    // After Eve drew Bob, every way to serve the rest has two people drawing each other, and nobody can be left
+    // out of the argument.
+    QTest::newRow("only both ways")
+        << QStringList{"Ann", "Bob", "Cid", "Dee"} << QStringList{"Ann", "Cid", "Dee", "Eve"}
+        << QList<ResultPair>{{"Eve", "Bob"}}
+        << exclusionsOf({{"Eve", "Ann"}, {"Bob", "Cid"}, {"Ann", "Dee"}}, {{"Ann", "Cid"}})
+        << "Ann, Bob, Cid and Dee can only all draw if two of them draw each other, and two people may not draw each "
+           "other.";
+    QTest::newRow("repeated names, only both ways")
+        << QStringList{"A", "B", "B"} << QStringList{"B", "B", "A", "A", "A"} << QList<ResultPair>{} << Exclusions{}
+        << "A and B (2 times) can only all draw if two of them draw each other, and two people may not draw each "
+           "other.";
     QStringList big;
     for (int i = 0; i < 12; ++i)
         big.append(QStringLiteral("N%1").arg(i));
@@ -448,62 +465,172 @@ bool someDrawExists(const QStringList& givers, const QStringList& pool, const QL
     return false;
 }
 
+// Checks an explanation as the organiser would, from the rules alone: every forced draw it states really is forced
+// (given the ones before it), and the group named then really has fewer names to draw than members - or, for a
+// "both ways" explanation, the group really cannot all draw even on its own.
+void verifyProof(const DrawObstacle& obstacle, const QStringList& givers, const QStringList& pool,
+                 const QList<ResultPair>& results, const Exclusions& exclusions)
+{
+    QVERIFY(!obstacle.givers.isEmpty());
+    for (const QString& giver : obstacle.givers)
+        QCOMPARE(obstacle.copies.value(giver, 1), int(givers.count(giver)));
+    if (obstacle.onlyBothWays) {
+        QStringList group;
+        for (const QString& giver : givers) {
+            if (obstacle.givers.contains(giver))
+                group.append(giver);
+        }
+        QVERIFY(!someDrawExists(group, pool, results, exclusions));
+        return;
+    }
+    QSet<QPair<QString, QString>> stated; // (a, b): a may not draw b, by a stated forced draw
+    const auto mayDraw = [&](const QString& giver, const QString& recipient) {
+        bool drewGiver = false;
+        for (const ResultPair& pair : results)
+            drewGiver = drewGiver || (pair.giver == recipient && pair.recipient == giver);
+        return giver != recipient && !drewGiver && !exclusions.excludes(giver, recipient) &&
+               !stated.contains({giver, recipient});
+    };
+    for (const ForcedDraw& forced : obstacle.forced) {
+        QStringList names;
+        int positions = 0;
+        for (const QString& name : pool) {
+            if (mayDraw(forced.giver, name)) {
+                ++positions;
+                if (!names.contains(name))
+                    names.append(name);
+            }
+        }
+        QCOMPARE(names, forced.recipients);
+        QCOMPARE(positions, int(givers.count(forced.giver)));
+        for (const QString& name : forced.recipients)
+            stated.insert({name, forced.giver});
+    }
+    int members = 0;
+    for (const QString& giver : obstacle.givers) {
+        members += int(givers.count(giver));
+        for (const QString& name : pool)
+            QVERIFY2(!mayDraw(giver, name) || obstacle.allowed.contains(name), qPrintable(giver + " > " + name));
+    }
+    int positions = 0;
+    for (const QString& name : pool)
+        positions += obstacle.allowed.contains(name) ? 1 : 0;
+    QVERIFY2(positions < members, qPrintable(describeObstacle(obstacle)));
+}
+
+// A draw the search made keeps every rule and serves exactly the givers from the pool.
+void verifyFoundDraw(const CompleteDraw& search, const QStringList& givers, const QStringList& pool,
+                     const QList<ResultPair>& results, const Exclusions& exclusions)
+{
+    QSet<QPair<QString, QString>> all;
+    for (const ResultPair& pair : results + search.newPairs())
+        all.insert({pair.giver, pair.recipient});
+    QStringList drewFor;
+    QStringList left = pool;
+    for (const ResultPair& pair : search.newPairs()) {
+        QVERIFY(pair.giver != pair.recipient);
+        QVERIFY(!exclusions.excludes(pair.giver, pair.recipient));
+        QVERIFY(!all.contains({pair.recipient, pair.giver}));
+        QVERIFY(left.removeOne(pair.recipient));
+        drewFor.append(pair.giver);
+    }
+    QCOMPARE(drewFor, givers);
+    QStringList remaining = search.remainingPool();
+    std::sort(left.begin(), left.end());
+    std::sort(remaining.begin(), remaining.end());
+    QCOMPARE(remaining, left);
+}
+
 void TestExclusions::exactAgainstEveryDraw()
 {
-    // Small exchanges with names twice, results and random exclusions: the search must agree with trying every
-    // draw, and a draw it finds must keep every rule.
+    // Small exchanges with names repeated, results carried in, random pairs and households, and now and then more
+    // names in the hat than givers: every answer must agree with trying every draw - the search's decision and its
+    // draw, the warning before each allowed pick, and every explanation must be a true proof.
     std::mt19937 generator(13);
     int possible = 0;
     int impossible = 0;
-    for (int round = 0; round < 400; ++round) {
-        const int size = std::uniform_int_distribution<int>(2, 6)(generator);
-        const QStringList names = randomNames(generator, size, 5);
-        QList<ResultPair> results;
-        for (int i = 0; i < std::uniform_int_distribution<int>(0, 2)(generator); ++i) {
-            const QStringList pair = randomNames(generator, 2, 5);
-            results.append({pair.at(0), pair.at(1)});
-        }
+    int bothWays = 0;
+    int forcedProofs = 0;
+    int warnings = 0;
+    const auto below = [&generator](int bound) { return std::uniform_int_distribution<int>(0, bound - 1)(generator); };
+    for (int round = 0; round < 600; ++round) {
+        const QStringList names = randomNames(generator, 3 + below(4), 5);
         Exclusions exclusions;
-        for (int i = 0; i < std::uniform_int_distribution<int>(0, 4)(generator); ++i) {
+        for (int i = below(5); i > 0; --i) {
             const QStringList pair = randomNames(generator, 2, 5);
             exclusions.addPair(pair.at(0), pair.at(1));
         }
-        if (std::uniform_int_distribution<int>(0, 3)(generator) == 0)
-            exclusions.addHousehold(randomNames(generator, 3, 5));
+        if (below(3) == 0)
+            exclusions.addHousehold(randomNames(generator, 2 + below(2), 5));
 
-        const bool exists = someDrawExists(names, names, results, exclusions);
-        CompleteDraw search(names, names, results, exclusions);
-        std::mt19937 draws(round);
-        const CompleteDraw::Status status = search.solve([&draws] { return std::uint32_t(draws()); });
-        QCOMPARE(status == CompleteDraw::Status::Found, exists);
+        // Results carried in: a few picks made the way a giver would, with no eye on the others.
+        Session session;
+        session.enterNames(names);
+        session.setExclusions(exclusions);
+        for (int picks = below(3); picks > 0 && !session.givers().isEmpty(); --picks) {
+            const int giver = below(int(session.givers().size()));
+            const QStringList candidates =
+                candidatesFor(session.givers().at(giver), session.recipients(), session.results(), &exclusions);
+            if (candidates.isEmpty())
+                break;
+            session.selectGiver(giver);
+            session.commitDraw(candidates.at(below(int(candidates.size()))));
+        }
+        const QStringList givers = session.givers();
+        QStringList pool = session.recipients();
+        const QList<ResultPair> results = session.results();
+        const bool extraNames = below(4) == 0;
+        if (extraNames)
+            pool += randomNames(generator, 1 + below(2), 5);
+
+        const bool exists = someDrawExists(givers, pool, results, exclusions);
+        CompleteDraw decision(givers, pool, results, exclusions);
+        QCOMPARE(decision.decide() == CompleteDraw::Status::Found, exists);
         if (!exists) {
+            verifyProof(decision.obstacle(), givers, pool, results, exclusions);
+            bothWays += decision.obstacle().onlyBothWays ? 1 : 0;
+            forcedProofs += decision.obstacle().forced.isEmpty() ? 0 : 1;
+        }
+        CompleteDraw search(givers, pool, results, exclusions);
+        std::mt19937 draws(round);
+        QCOMPARE(search.solve([&draws] { return std::uint32_t(draws()); }) == CompleteDraw::Status::Found, exists);
+        if (exists) {
+            ++possible;
+            verifyFoundDraw(search, givers, pool, results, exclusions);
+        } else {
             ++impossible;
-            QVERIFY(!describeObstacle(search.obstacle()).isEmpty());
+            verifyProof(search.obstacle(), givers, pool, results, exclusions);
+        }
+        if (extraNames)
             continue;
+
+        // The Pick warning: after each pick the giver may make, a complete draw is left exactly when one exists.
+        QCOMPARE(session.completeDrawExists(), exists);
+        for (int giver = 0; giver < givers.size(); ++giver) {
+            QSet<QString> tried;
+            for (const QString& recipient : candidatesFor(givers.at(giver), pool, results, &exclusions)) {
+                if (tried.contains(recipient))
+                    continue;
+                tried.insert(recipient);
+                QStringList giversAfter = givers;
+                giversAfter.removeAt(giver);
+                QStringList poolAfter = pool;
+                poolAfter.removeOne(recipient);
+                const bool left = someDrawExists(
+                    giversAfter, poolAfter, results + QList<ResultPair>{{givers.at(giver), recipient}}, exclusions);
+                QCOMPARE(session.completeDrawExists(giver, recipient), left);
+                warnings += exists && !left ? 1 : 0;
+            }
         }
-        ++possible;
-        QSet<QPair<QString, QString>> all;
-        for (const ResultPair& pair : results + search.newPairs())
-            all.insert({pair.giver, pair.recipient});
-        for (const ResultPair& pair : search.newPairs()) {
-            QVERIFY(pair.giver != pair.recipient);
-            QVERIFY(!exclusions.excludes(pair.giver, pair.recipient));
-            QVERIFY(!all.contains({pair.recipient, pair.giver}));
-        }
-        QStringList givers;
-        for (const ResultPair& pair : search.newPairs())
-            givers.append(pair.giver);
-        QCOMPARE(givers, names);
-        QStringList drawn;
-        for (const ResultPair& pair : search.newPairs())
-            drawn.append(pair.recipient);
-        std::sort(drawn.begin(), drawn.end());
-        QStringList sorted = names;
-        std::sort(sorted.begin(), sorted.end());
-        QCOMPARE(drawn, sorted);
-        QVERIFY(search.remainingPool().isEmpty());
     }
-    QVERIFY(possible > 50 && impossible > 50);
+    // The loop must have met every kind of answer, or it proves less than it seems to.
+    QVERIFY2(possible > 100 && impossible > 100 && bothWays > 0 && forcedProofs > 0 && warnings > 20,
+             qPrintable(QStringLiteral("%1 %2 %3 %4 %5")
+                            .arg(possible)
+                            .arg(impossible)
+                            .arg(bothWays)
+                            .arg(forcedProofs)
+                            .arg(warnings)));
 }
 
 void TestExclusions::cancelledSearchChangesNothing()
