@@ -14,8 +14,11 @@
 #include "session/CompleteDraw.h"
 #include "session/Session.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -105,6 +108,10 @@ private slots:
     void longTaskShowsProgressAndCancels();
 
     void resultsFileRoundTrip();
+    void exclusionFilesRoundTrip_data();
+    void exclusionFilesRoundTrip();
+    void exclusionFilesLoad_data();
+    void exclusionFilesLoad();
     void pairFilesAreUntrustedText_data();
     void pairFilesAreUntrustedText();
 
@@ -671,13 +678,76 @@ void TestExclusions::resultsFileRoundTrip()
     QCOMPARE(read.pairs,
              (QList<ResultPair>{{"Ann", "Bob"}, {"Bob", "Jr > Cid"}, {"Cid", " Zoë "}, {"李", "<b>&amp;</b>"}}));
 
-    // An exclusion list saved and loaded again keeps every pair, households spelt out.
-    const Exclusions exclusions = exclusionsOf({{"Zoë", "Ann"}, {"<b>x</b>", "&y"}}, {{"Cid", "Dee"}});
-    const PairFile again = pairsFromListText(pairListText(exclusions.pairs()));
-    QVERIFY(again.ok);
-    QCOMPARE(again.pairs, exclusions.pairs());
-    // A results file loads as a list too.
-    QCOMPARE(pairsFromListText(file).pairs, read.pairs);
+    // A results file loads as an exclusion list too, split the same way.
+    QStringList loaded;
+    const Exclusions list = exclusionsFromListText(file);
+    for (const Exclusions::Entry& entry : list.entries())
+        loaded.append(entry.names.join(" | "));
+    QCOMPARE(loaded, QStringList({"Ann | Bob", "Bob | Jr > Cid", "Cid |  Zoë ", "李 | <b>&amp;</b>"}));
+}
+
+// An exclusion list saved and loaded again is the same list, whatever the names hold; lines stay plain where plain
+// text reads back the same.
+void TestExclusions::exclusionFilesRoundTrip_data()
+{
+    QTest::addColumn<Exclusions>("exclusions");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("plain pairs and a household")
+        << exclusionsOf({{"Ann", "Bob"}, {"Zoë", " Cid "}}, {{"Ann", "Bob", "Cid"}})
+        << "Ann > Bob\r\nZoë >  Cid \r\nAnn + Bob + Cid\r\n";
+    QTest::newRow("a separator of the other kind stays plain")
+        << exclusionsOf({{"Tom + Jerry", "Ann"}}, {{"Ann", "Say \"hi\""}})
+        << "Tom + Jerry > Ann\r\nAnn + Say \"hi\"\r\n";
+    QTest::newRow("a name holding \" > \"")
+        << exclusionsOf({{"a > b", "c"}, {"c", "d > e"}}) << "\"a > b\" > \"c\"\r\nc > d > e\r\n";
+    QTest::newRow("a name holding \" + \"") << exclusionsOf({}, {{"x + y", "z"}}) << "\"x + y\" + \"z\"\r\n";
+    QTest::newRow("a household name holding \" > \"") << exclusionsOf({}, {{"q > r", "s"}}) << "\"q > r\" + \"s\"\r\n";
+    QTest::newRow("a separator split across names")
+        << exclusionsOf({{"a >", "b"}, {"c", "> d"}}) << "\"a >\" > \"b\"\r\nc > > d\r\n";
+    QTest::newRow("names opening with quotes") << exclusionsOf({{"\"Bob\"", "Ann"}}, {{"\"", "\"\""}})
+                                               << "\"\"\"Bob\"\"\" > \"Ann\"\r\n\"\"\"\" + \"\"\"\"\"\"\r\n";
+}
+
+void TestExclusions::exclusionFilesRoundTrip()
+{
+    QFETCH(Exclusions, exclusions);
+    QFETCH(QString, text);
+    const QByteArray bytes = exclusionListText(exclusions);
+    QCOMPARE(QString::fromUtf8(bytes), text);
+    QCOMPARE(exclusionsFromListText(bytes), exclusions);
+}
+
+// What Load makes of a file: older lists and results files still load; a file with nothing to exclude gives nothing.
+void TestExclusions::exclusionFilesLoad_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("entries");
+
+    QTest::newRow("pairs and households") << QByteArray("Ann > Bob\r\nCid + Dee + Eve\r\nEve + Cid\r\n")
+                                          << QStringList{"Ann > Bob", "Cid, Dee and Eve (household)"};
+    QTest::newRow("an older list, a household spelt out")
+        << QByteArray("Ann > Bob\nBob > Ann\nAnn > Bob\n") << QStringList{"Ann > Bob", "Bob > Ann"};
+    QTest::newRow("an older list with \" > \" in a name")
+        << QByteArray("a > b > c\n\"Bob\" Jr > Ann\n") << QStringList{"a > b > c", "\"Bob\" Jr > Ann"};
+    QTest::newRow("a results file")
+        << QByteArray("Tinselpick Results\r\n================\r\nGiver > Recipient\r\n================\r\n\r\n"
+                      "Ann > Bob\r\n")
+        << QStringList{"Ann > Bob"};
+    QTest::newRow("a name list") << QByteArray("Ann\nBob\nCid\n") << QStringList{};
+    QTest::newRow("empty") << QByteArray() << QStringList{};
+    QTest::newRow("a household of one") << QByteArray("Ann + Ann\n") << QStringList{};
+}
+
+void TestExclusions::exclusionFilesLoad()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, entries);
+    QStringList described;
+    const Exclusions list = exclusionsFromListText(bytes);
+    for (const Exclusions::Entry& entry : list.entries())
+        described.append(Exclusions::describe(entry));
+    QCOMPARE(described, entries);
 }
 
 void TestExclusions::pairFilesAreUntrustedText_data()
@@ -778,7 +848,16 @@ void TestExclusions::dialogFiles()
     const QString saved = folder.filePath("exclusions.txt");
     desktop.expectOpenFile({"Select results file...", filters, folder.path()}, results);
     desktop.expectSaveFile({"Select file name...", filters, folder.path()}, saved);
+    desktop.expect({"File Saved",
+                    "Exclusions were successfully saved to\r\n\r\n\"" + QDir::toNativeSeparators(saved) + "\"",
+                    Desktop::Icon::Information, Desktop::Buttons::Ok},
+                   Desktop::Answer::Ok);
     desktop.expectOpenFile({"Select file to load...", filters, folder.path()}, saved);
+    desktop.expect(
+        {"Please Confirm",
+         "Replace the exclusions in the list with those in " + saved + "? Choose No to add them to the list instead.",
+         Desktop::Icon::Question, Desktop::Buttons::YesNoCancel},
+        Desktop::Answer::Yes);
     desktop.expectOpenFile({"Select results file...", filters, folder.path()}, saved);
     desktop.expect({"Alert", "No pairs were added from " + saved + ". It is not a results file written by Tinselpick.",
                     Desktop::Icon::Exclamation, Desktop::Buttons::Ok},

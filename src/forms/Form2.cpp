@@ -374,6 +374,16 @@ bool Form2::Form_Unload()
         if (answer != Desktop::Answer::Yes)
             return false;
     }
+    // Exclusions take a while to enter and are only kept in a file the organiser saves, so leaving with changes
+    // that were never saved asks the same way.
+    if (!m_session.exclusions().isEmpty() && m_session.exclusions() != m_exclusionsInFile) {
+        const auto answer = Desktop::current().message(
+            this, {QStringLiteral("Please Confirm"),
+                   QStringLiteral("You have exclusions which have not been saved. Exit anyway?"),
+                   Desktop::Icon::Exclamation, Desktop::Buttons::YesNo});
+        if (answer != Desktop::Answer::Yes)
+            return false;
+    }
     unloadTutorial();
     unhookMainWindow();
     unloadOtherWindows();
