@@ -104,6 +104,7 @@ private slots:
     void longObstaclesAreCutShort();
     void autoPickAllExplainsAndChangesNothing();
     void exactAgainstEveryDraw();
+    void crowdedExchangesSettleQuickly();
     void cancelledSearchChangesNothing();
     void longTaskShowsProgressAndCancels();
 
@@ -117,6 +118,13 @@ private slots:
 
     void menuAndDialog();
     void dialogFiles();
+    void loadAsksBeforeReplacing_data();
+    void loadAsksBeforeReplacing();
+    void dialogEditsAndOutlook();
+    void exitAsksAboutUnsavedExclusions_data();
+    void exitAsksAboutUnsavedExclusions();
+    void pickSaysWhatLeavesNobody_data();
+    void pickSaysWhatLeavesNobody();
     void pickWarnsBeforeBreakingTheDraw_data();
     void pickWarnsBeforeBreakingTheDraw();
 };
@@ -640,6 +648,48 @@ void TestExclusions::exactAgainstEveryDraw()
                             .arg(warnings)));
 }
 
+void TestExclusions::crowdedExchangesSettleQuickly()
+{
+    // Ten people anybody may draw come first, then a crowd who may only draw among themselves, with crossing pairs
+    // and households. A search that tries giver after giver drowns in the ten; this one must settle every exchange
+    // within a bounded amount of work (counted in its progress polls, each a few thousand steps).
+    std::mt19937 generator(7);
+    int bothWays = 0;
+    for (int crowd : {6, 20, 40}) {
+        for (int density : {60, 90}) {
+            for (int round = 0; round < 20; ++round) {
+                QStringList names;
+                for (int i = 0; i < 10; ++i)
+                    names.append(QStringLiteral("Free %1").arg(i));
+                QStringList tight;
+                for (int i = 0; i < crowd; ++i)
+                    tight.append(QStringLiteral("Tight %1").arg(i));
+                Exclusions exclusions;
+                for (const QString& giver : tight) {
+                    for (const QString& other : names)
+                        exclusions.addPair(giver, other);
+                    for (const QString& other : tight) {
+                        if (std::uniform_int_distribution<int>(0, 99)(generator) < density)
+                            exclusions.addPair(giver, other);
+                    }
+                }
+                for (int i = 0; i < crowd / 4; ++i)
+                    exclusions.addHousehold(randomNames(generator, 2, crowd).replaceInStrings("n", "Tight "));
+                names += tight;
+
+                int polls = 0;
+                CompleteDraw search(names, names, {}, exclusions);
+                const CompleteDraw::Status status = search.decide([&polls] { return ++polls < 100; });
+                QVERIFY2(status != CompleteDraw::Status::Cancelled, qPrintable(QString::number(polls)));
+                if (status == CompleteDraw::Status::Impossible && !search.obstacle().onlyBothWays)
+                    verifyProof(search.obstacle(), names, names, {}, exclusions);
+                bothWays += status == CompleteDraw::Status::Impossible && search.obstacle().onlyBothWays ? 1 : 0;
+            }
+        }
+    }
+    QVERIFY(bothWays > 0);
+}
+
 void TestExclusions::cancelledSearchChangesNothing()
 {
     Session session;
@@ -879,6 +929,213 @@ void TestExclusions::dialogFiles()
     trigger(&window, "mnueditexcl");
     QCOMPARE(window.session().exclusions(), exclusionsOf({{"Ann", "Bob"}, {"Old Friend", "Ann"}}));
     QCOMPARE(window.Settings.GetSetting("Options", "Last Used Folder", {}), saved);
+    VERIFY_SCRIPT_DONE(desktop);
+}
+
+// Load replaces a list only when asked, can add to it instead, and leaves it alone for a file with nothing in it.
+void TestExclusions::loadAsksBeforeReplacing_data()
+{
+    QTest::addColumn<Exclusions>("before");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("answer"); // -1: no question
+    QTest::addColumn<bool>("nothingFound");
+    QTest::addColumn<Exclusions>("after");
+
+    const QByteArray file("Ann > Bob\r\nCid + Dee\r\n");
+    const Exclusions loaded = exclusionsOf({{"Ann", "Bob"}}, {{"Cid", "Dee"}});
+    const Exclusions before = exclusionsOf({{"Bob", "Ann"}, {"Ann", "Bob"}});
+    QTest::newRow("into an empty list") << Exclusions{} << file << -1 << false << loaded;
+    QTest::newRow("replace") << before << file << int(Desktop::Answer::Yes) << false << loaded;
+    QTest::newRow("add, the repeat once") << before << file << int(Desktop::Answer::No) << false
+                                          << exclusionsOf({{"Bob", "Ann"}, {"Ann", "Bob"}}, {{"Cid", "Dee"}});
+    QTest::newRow("cancel") << before << file << int(Desktop::Answer::Cancel) << false << before;
+    QTest::newRow("a name list") << before << QByteArray("Ann\r\nBob\r\n") << -1 << true << before;
+    QTest::newRow("an empty file") << Exclusions{} << QByteArray() << -1 << true << Exclusions{};
+}
+
+void TestExclusions::loadAsksBeforeReplacing()
+{
+    QFETCH(Exclusions, before);
+    QFETCH(QByteArray, file);
+    QFETCH(int, answer);
+    QFETCH(bool, nothingFound);
+    QFETCH(Exclusions, after);
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath("list.txt");
+    {
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(file);
+    }
+    ScriptedDesktop desktop;
+    Form2 window;
+    window.session().enterNames({"Ann", "Bob", "Cid", "Dee"});
+    window.session().setExclusions(before);
+    window.Settings.SaveSetting("Options", "Last Used Folder", folder.path());
+    desktop.expectOpenFile(
+        {"Select file to load...", nameFilters("Text Files (*.txt)|*.txt|All Files (*.*)|*.*"), folder.path()}, path);
+    if (answer >= 0) {
+        desktop.expect({"Please Confirm",
+                        "Replace the exclusions in the list with those in " + path +
+                            "? Choose No to add them to the list instead.",
+                        Desktop::Icon::Question, Desktop::Buttons::YesNoCancel},
+                       Desktop::Answer(answer));
+    }
+    if (nothingFound) {
+        desktop.expect({"Alert", "No exclusions were found in " + path + ". The list is left as it was.",
+                        Desktop::Icon::Exclamation, Desktop::Buttons::Ok},
+                       Desktop::Answer::Ok);
+    }
+    whenModal<FrmExcl>([](FrmExcl* dialog) {
+        dialog->Command6_Click();
+        dialog->accept();
+    });
+    trigger(&window, "mnueditexcl");
+    QCOMPARE(window.session().exclusions(), after);
+    VERIFY_SCRIPT_DONE(desktop);
+}
+
+void TestExclusions::dialogEditsAndOutlook()
+{
+    ScriptedDesktop desktop;
+    Form2 window;
+    window.session().enterNames({"Ann", "Bob", "Cid", "Dee"});
+    window.session().setExclusions(exclusionsOf({{"Ann", "Bob"}}, {{"Cid", "Dee", "Zed"}}));
+    desktop.expect({"Alert", "Ann > Bob is already in the list.", Desktop::Icon::Exclamation, Desktop::Buttons::Ok},
+                   Desktop::Answer::Ok);
+    desktop.expect(
+        {"Alert", "Cid and Dee are already in one household.", Desktop::Icon::Exclamation, Desktop::Buttons::Ok},
+        Desktop::Answer::Ok);
+    whenModal<FrmExcl>([](FrmExcl* dialog) {
+        auto* list = dialog->findChild<QListWidget*>("List1");
+        auto* names = dialog->findChild<QListWidget*>("List2");
+        auto* outlook = dialog->findChild<QLabel*>("Label3");
+        auto* giver = dialog->findChild<QComboBox*>("Combo1");
+        auto* recipient = dialog->findChild<QComboBox*>("Combo2");
+        QCOMPARE(outlook->text(), QString("A complete draw is possible."));
+
+        // A pair already there says so and adds nothing.
+        giver->setCurrentText("Ann");
+        recipient->setCurrentText("Bob");
+        dialog->findChild<QPushButton*>("Command1")->click();
+        QCOMPARE(list->count(), 2);
+
+        // Both ways in one step.
+        giver->setCurrentText("Bob");
+        recipient->setCurrentText("Cid");
+        dialog->findChild<QCheckBox*>("Check1")->setChecked(true);
+        dialog->findChild<QPushButton*>("Command1")->click();
+        QCOMPARE(list->count(), 4);
+        QCOMPARE(list->item(2)->text(), QString("Bob > Cid"));
+        QCOMPARE(list->item(3)->text(), QString("Cid > Bob"));
+
+        // Choosing the household shows its members chosen; a household inside it is not added again.
+        list->clearSelection();
+        list->item(1)->setSelected(true);
+        QStringList chosen;
+        for (QListWidgetItem* item : names->selectedItems())
+            chosen.append(item->text());
+        QCOMPARE(chosen, QStringList({"Cid", "Dee"}));
+        dialog->findChild<QPushButton*>("Command2")->click();
+        QCOMPARE(list->count(), 4);
+
+        // Changing it keeps the member who is not in this exchange. Now Ann and Cid may both only draw Dee: the
+        // line says why no complete draw is left.
+        names->item(3)->setSelected(false);
+        names->item(0)->setSelected(true);
+        dialog->findChild<QPushButton*>("Command9")->click();
+        QCOMPARE(list->item(1)->text(), QString("Cid, Zed and Ann (household)"));
+        QCOMPARE(outlook->text(), QString("No complete draw is possible: Ann and Cid can only draw Dee."));
+        dialog->accept();
+    });
+    trigger(&window, "mnueditexcl");
+    QList<Exclusions::Entry> entries{
+        {{"Ann", "Bob"}, false}, {{"Cid", "Zed", "Ann"}, true}, {{"Bob", "Cid"}, false}, {{"Cid", "Bob"}, false}};
+    QCOMPARE(window.session().exclusions().entries(), entries);
+    VERIFY_SCRIPT_DONE(desktop);
+}
+
+// Exit asks about exclusions that would be lost: changed since they were last saved or loaded.
+void TestExclusions::exitAsksAboutUnsavedExclusions_data()
+{
+    QTest::addColumn<Exclusions>("exclusions");
+    QTest::addColumn<Exclusions>("inFile");
+    QTest::addColumn<int>("answer"); // -1: no question
+    QTest::addColumn<bool>("staysOpen");
+
+    const Exclusions list = exclusionsOf({{"Ann", "Bob"}}, {{"Bob", "Cid"}});
+    QTest::newRow("none") << Exclusions{} << Exclusions{} << -1 << false;
+    QTest::newRow("never saved, No") << list << Exclusions{} << int(Desktop::Answer::No) << true;
+    QTest::newRow("never saved, Yes") << list << Exclusions{} << int(Desktop::Answer::Yes) << false;
+    QTest::newRow("saved as they are") << list << list << -1 << false;
+    QTest::newRow("changed after saving") << list << exclusionsOf({{"Ann", "Bob"}}) << int(Desktop::Answer::No) << true;
+    QTest::newRow("all removed after saving") << Exclusions{} << list << -1 << false;
+}
+
+void TestExclusions::exitAsksAboutUnsavedExclusions()
+{
+    QFETCH(Exclusions, exclusions);
+    QFETCH(Exclusions, inFile);
+    QFETCH(int, answer);
+    QFETCH(bool, staysOpen);
+
+    ScriptedDesktop desktop;
+    Form2 window;
+    window.show();
+    window.session().enterNames({"Ann", "Bob", "Cid"});
+    window.exclusionsKeptInFile(inFile);
+    window.session().setExclusions(exclusions);
+    if (answer >= 0) {
+        desktop.expect({"Please Confirm", "You have exclusions which have not been saved. Exit anyway?",
+                        Desktop::Icon::Exclamation, Desktop::Buttons::YesNo},
+                       Desktop::Answer(answer));
+    }
+    trigger(&window, "mnufileexit");
+    QCOMPARE(window.isVisible(), staysOpen);
+    QCOMPARE(window.session().exclusions(), exclusions);
+    VERIFY_SCRIPT_DONE(desktop);
+}
+
+// The pick dialog's notice for a giver with nobody to draw names what stands in the way.
+void TestExclusions::pickSaysWhatLeavesNobody_data()
+{
+    QTest::addColumn<Exclusions>("exclusions");
+    QTest::addColumn<int>("picksFirst");
+    QTest::addColumn<QString>("notice");
+
+    QTest::newRow("exclusions alone") << exclusionsOf({{"Ann", "Bob"}, {"Ann", "Cid"}, {"Ann", "Dee"}}) << 0
+                                      << "Nobody left in the hat can be drawn by Ann: Ann's exclusions leave nobody. "
+                                         "Change them under Edit > Exclusions... to let Ann pick.";
+    // Cid drew Ann, so Ann may not draw Cid; the exclusion rules out Dee.
+    QTest::newRow("results and exclusions")
+        << exclusionsOf({{"Ann", "Dee"}}) << 2
+        << "Nobody left in the hat can be drawn by Ann. Return some results to the pools, or change Ann's "
+           "exclusions under Edit > Exclusions..., to let Ann pick.";
+}
+
+void TestExclusions::pickSaysWhatLeavesNobody()
+{
+    QFETCH(Exclusions, exclusions);
+    QFETCH(int, picksFirst);
+    QFETCH(QString, notice);
+
+    ScriptedDesktop desktop;
+    Form2 window;
+    window.session().enterNames({"Ann", "Bob", "Cid", "Dee"});
+    if (picksFirst > 0) {
+        // Cid > Ann and Dee > Bob leave Cid and Dee in the hat.
+        window.session().selectGiver(2);
+        window.session().commitDraw("Ann");
+        window.session().selectGiver(2);
+        window.session().commitDraw("Bob");
+    }
+    window.session().setExclusions(exclusions);
+    window.session().selectGiver(0);
+    desktop.expect({"Alert", notice, Desktop::Icon::Exclamation, Desktop::Buttons::Ok}, Desktop::Answer::Ok);
+    whenModal<Form1>([](Form1* dialog) { dialog->findChild<QPushButton*>("Command2")->click(); });
+    trigger(&window, "mnufilepick");
+    QCOMPARE(window.session().results().size(), picksFirst);
     VERIFY_SCRIPT_DONE(desktop);
 }
 

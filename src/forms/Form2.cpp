@@ -479,7 +479,13 @@ void Form2::mnufileauto_Click()
         outcome = AutoPickAll();
         m_giftPanel->setText(GiftIdeasText);
     }
-    if (!outcome.completed && !outcome.cancelled) {
+    if (outcome.cancelled) {
+        Desktop::current().message(this, {QStringLiteral("Alert"),
+                                          QStringLiteral("Auto Pick All was cancelled. Nothing has been picked."),
+                                          Desktop::Icon::Information, Desktop::Buttons::Ok});
+        return;
+    }
+    if (!outcome.completed) {
         const QString reason =
             outcome.strandedAlone || outcome.obstacle.isEmpty()
                 ? QStringLiteral("nobody left in the hat can be drawn by %1.").arg(outcome.strandedGiver)

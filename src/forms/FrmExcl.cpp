@@ -256,13 +256,17 @@ void FrmExcl::Command9_Click()
     const int index = chosenHousehold();
     if (index < 0)
         return;
-    // Members not in this exchange are not among the names to choose from; they stay in the household.
+    // Members keep their places; those not in this exchange are not among the names to choose from and stay.
+    const QStringList chosen = chosenNames();
     QStringList members;
     for (const QString& name : m_exclusions.entries().at(index).names) {
-        if (!m_inPlay.contains(name))
+        if (!m_inPlay.contains(name) || chosen.contains(name))
             members.append(name);
     }
-    members += chosenNames();
+    for (const QString& name : chosen) {
+        if (!members.contains(name))
+            members.append(name);
+    }
     if (m_exclusions.changeHousehold(index, members)) {
         refresh();
         List1->setCurrentRow(index);
