@@ -264,6 +264,16 @@ void TestExclusions::fastRunMatchesOneDrawAtATime_data()
         QTest::newRow(qPrintable(QStringLiteral("random %1").arg(seed)))
             << randomNames(generator, 60, 30, seed % 2 == 0 ? 0 : 30) << pool << exclusions;
     }
+    // A large household whose pairs also stand as single pairs and in a second household: each counted once.
+    QStringList names;
+    for (int i = 0; i < 90; ++i)
+        names.append(QStringLiteral("P%1").arg(i));
+    Exclusions overlapping;
+    overlapping.addHousehold(names.mid(0, 40));
+    overlapping.addHousehold(names.mid(30, 20));
+    overlapping.addPair("P1", "P2");
+    overlapping.addPair("P2", "P60");
+    QTest::newRow("overlapping households") << names << names << overlapping;
 }
 
 void TestExclusions::fastRunMatchesOneDrawAtATime()
