@@ -666,8 +666,9 @@ void TestExclusions::crowdedExchangesSettleQuickly()
     std::mt19937 generator(7);
     int bothWays = 0;
     for (int crowd : {6, 20, 40}) {
-        for (int density : {60, 90}) {
-            for (int round = 0; round < 20; ++round) {
+        for (int density : {30, 60, 90}) {
+            // Small crowds are cheap, and only now and then need the search over both-ways pairs: try more of them.
+            for (int round = 0; round < (crowd == 6 ? 100 : 12); ++round) {
                 QStringList names;
                 for (int i = 0; i < 10; ++i)
                     names.append(QStringLiteral("Free %1").arg(i));
