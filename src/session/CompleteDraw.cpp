@@ -201,10 +201,11 @@ private:
         }
     }
 
-    const QStringList& m_givers;
-    const QStringList& m_pool;
-    const QList<ResultPair>& m_results;
-    const Exclusions& m_exclusions;
+    // Copies (shared, so cheap): the explanation goes back to them after the caller's temporaries are gone.
+    const QStringList m_givers;
+    const QStringList m_pool;
+    const QList<ResultPair> m_results;
+    const Exclusions m_exclusions;
     DrawMatching m_matching;
     DrawObstacle m_obstacle;
     QList<ResultPair> m_newPairs;

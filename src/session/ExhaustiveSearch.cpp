@@ -112,6 +112,7 @@ bool ExhaustiveSearch::repair(int rounds)
     const auto recipientOf = [&m](int u) { return m.slotName(m.matchOfGiver(u)); };
     const auto conflicting = [&](int u) { return drawn.count(recipientOf(u), m.giverName(u)) > 0; };
     const int attempts = rounds == TopRounds ? 256 : 64;
+    std::size_t before = std::size_t(n) + 1;
     for (int round = 0; round < rounds; ++round) {
         std::vector<int> conflicts;
         for (int u = 0; u < n; ++u) {
@@ -120,6 +121,10 @@ bool ExhaustiveSearch::repair(int rounds)
         }
         if (conflicts.empty())
             return true;
+        // A round that removed no pair will not be followed by one that does often enough to pay: branch instead.
+        if (conflicts.size() >= before)
+            return false;
+        before = conflicts.size();
         for (int u : conflicts) {
             for (int attempt = 0; attempt < attempts && conflicting(u); ++attempt) {
                 if (!m.poll())
