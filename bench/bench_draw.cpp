@@ -62,9 +62,8 @@ void BM_AutoPickAllManyCopies(benchmark::State& state)
 BENCHMARK(BM_AutoPickAllManyCopies)->Arg(32766)->Unit(benchmark::kMillisecond);
 
 // Households of 2 to 6 neighbours, each excluded within itself, and 5,000 pairs from last year between households.
-void BM_AutoPickAllExclusions(benchmark::State& state)
+Exclusions neighbourhoodExclusions(const QStringList& names)
 {
-    const QStringList names = participantNames(int(state.range(0)));
     std::mt19937 generator(2026);
     Exclusions exclusions;
     std::vector<int> householdOf(names.size());
@@ -83,7 +82,12 @@ void BM_AutoPickAllExclusions(benchmark::State& state)
         if (householdOf[giver] != householdOf[recipient] && exclusions.addPair(names[giver], names[recipient]))
             ++added;
     }
+    return exclusions;
+}
 
+// Auto Pick All from full pools under `exclusions`, once per iteration; every giver must be served within them.
+void runCompletingAutoPick(benchmark::State& state, const QStringList& names, const Exclusions& exclusions)
+{
     AgreeingDesktop desktop;
     Form2 window;
     window.show();
@@ -108,7 +112,73 @@ void BM_AutoPickAllExclusions(benchmark::State& state)
         state.SkipWithError(qPrintable("Auto Pick All did not complete within the exclusions: " + desktop.last.text));
     window.ResultsSaved = true;
 }
+
+void BM_AutoPickAllExclusions(benchmark::State& state)
+{
+    const QStringList names = participantNames(int(state.range(0)));
+    runCompletingAutoPick(state, names, neighbourhoodExclusions(names));
+}
 BENCHMARK(BM_AutoPickAllExclusions)->Arg(32767)->Unit(benchmark::kMillisecond);
+
+// Every participant in a household of `size` neighbours (the last one smaller).
+Exclusions householdsOf(const QStringList& names, int size)
+{
+    Exclusions exclusions;
+    for (int first = 0; first + 1 < names.size(); first += size)
+        exclusions.addHousehold(names.mid(first, size));
+    return exclusions;
+}
+
+void BM_AutoPickAllHouseholds(benchmark::State& state)
+{
+    const QStringList names = participantNames(int(state.range(0)));
+    runCompletingAutoPick(state, names, householdsOf(names, int(state.range(1))));
+}
+BENCHMARK(BM_AutoPickAllHouseholds)
+    ->Args({32767, 2})
+    ->Args({32767, 20})
+    ->Args({32767, 40})
+    ->Args({32767, 64})
+    ->Unit(benchmark::kMillisecond);
+
+// One Pick for the first giver under `exclusions`: the draw and both checks of its warning.
+void runPick(benchmark::State& state, const QStringList& names, const Exclusions& exclusions)
+{
+    AgreeingDesktop desktop;
+    Form2 window;
+    window.show();
+    window.session().setExclusions(exclusions);
+    int picks = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        window.session().emptyResults();
+        window.session().emptyPools();
+        window.session().enterNames(names);
+        window.session().selectGiver(0);
+        QApplication::processEvents();
+        state.ResumeTiming();
+
+        picks += window.pick() ? 1 : 0;
+    }
+    if (picks != int(state.iterations()) || window.session().results().size() != 1)
+        state.SkipWithError("Pick did not draw");
+    window.ResultsSaved = true;
+}
+
+void BM_PickWithExclusions(benchmark::State& state)
+{
+    const QStringList names = participantNames(int(state.range(0)));
+    runPick(state, names, neighbourhoodExclusions(names));
+}
+BENCHMARK(BM_PickWithExclusions)->Arg(32767)->Unit(benchmark::kMillisecond);
+
+// The same with every participant in a household of range(1) neighbours.
+void BM_PickWithHouseholds(benchmark::State& state)
+{
+    const QStringList names = participantNames(int(state.range(0)));
+    runPick(state, names, householdsOf(names, int(state.range(1))));
+}
+BENCHMARK(BM_PickWithHouseholds)->Args({32767, 20})->Args({32767, 64})->Unit(benchmark::kMillisecond);
 
 // One household larger than half the names: its members cannot all be served.
 void BM_AutoPickAllImpossible(benchmark::State& state)

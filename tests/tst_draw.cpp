@@ -36,6 +36,12 @@ void TestDraw::manyCopiesMatchOneDrawAtATime_data()
     // More copies of X in the hat than X givers, so runs can complete.
     QTest::newRow("spare copies") << interleaved.mid(0, 80) << interleaved + copies.mid(0, 30) << QList<ResultPair>{};
 
+    // More people drew X than a short list holds, so X's list is looked up in a hash.
+    QStringList crowd;
+    for (int i = 0; i < 100; ++i)
+        crowd << QStringLiteral("B%1").arg(i) << QStringLiteral("X");
+    QTest::newRow("over 64 draw X") << crowd << crowd << QList<ResultPair>{};
+
     QList<ResultPair> drewX;
     for (int i = 0; i < 40; ++i)
         drewX.append({singles.at(i), QStringLiteral("X")});

@@ -14,8 +14,11 @@
 #include "session/CompleteDraw.h"
 #include "session/Session.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -101,15 +104,27 @@ private slots:
     void longObstaclesAreCutShort();
     void autoPickAllExplainsAndChangesNothing();
     void exactAgainstEveryDraw();
+    void crowdedExchangesSettleQuickly();
     void cancelledSearchChangesNothing();
     void longTaskShowsProgressAndCancels();
 
     void resultsFileRoundTrip();
+    void exclusionFilesRoundTrip_data();
+    void exclusionFilesRoundTrip();
+    void exclusionFilesLoad_data();
+    void exclusionFilesLoad();
     void pairFilesAreUntrustedText_data();
     void pairFilesAreUntrustedText();
 
     void menuAndDialog();
     void dialogFiles();
+    void loadAsksBeforeReplacing_data();
+    void loadAsksBeforeReplacing();
+    void dialogEditsAndOutlook();
+    void exitAsksAboutUnsavedExclusions_data();
+    void exitAsksAboutUnsavedExclusions();
+    void pickSaysWhatLeavesNobody_data();
+    void pickSaysWhatLeavesNobody();
     void pickWarnsBeforeBreakingTheDraw_data();
     void pickWarnsBeforeBreakingTheDraw();
 };
@@ -249,6 +264,16 @@ void TestExclusions::fastRunMatchesOneDrawAtATime_data()
         QTest::newRow(qPrintable(QStringLiteral("random %1").arg(seed)))
             << randomNames(generator, 60, 30, seed % 2 == 0 ? 0 : 30) << pool << exclusions;
     }
+    // A large household whose pairs also stand as single pairs and in a second household: each counted once.
+    QStringList names;
+    for (int i = 0; i < 90; ++i)
+        names.append(QStringLiteral("P%1").arg(i));
+    Exclusions overlapping;
+    overlapping.addHousehold(names.mid(0, 40));
+    overlapping.addHousehold(names.mid(30, 20));
+    overlapping.addPair("P1", "P2");
+    overlapping.addPair("P2", "P60");
+    QTest::newRow("overlapping households") << names << names << overlapping;
 }
 
 void TestExclusions::fastRunMatchesOneDrawAtATime()
@@ -376,6 +401,23 @@ void TestExclusions::impossibleDrawExplained_data()
     QTest::newRow("last year's pair and a household")
         << five << five << QList<ResultPair>{} << exclusionsOf({{"Dee", "Eve"}}, {{"Ann", "Bob", "Cid", "Dee"}})
         << "Dee can draw nobody left in the hat.";
+    // The forced draw the argument uses is stated: without it Cid could draw Ann.
+    QTest::newRow("a forced draw")
+        << QStringList{"Ann", "Bob", "Cid", "Dee"} << QStringList{"Ann", "Bob", "Cid", "Dee"} << QList<ResultPair>{}
+        << exclusionsOf({{"Ann", "Bob"}, {"Bob", "Ann"}}, {{"Ann", "Dee"}, {"Bob", "Cid"}})
+        << "Bob and Cid can only draw Dee. (Ann must draw Cid, who may then not draw Ann back.)";
+    // After Eve drew Bob, every way to serve the rest has two people drawing each other, and nobody can be left
+    // out of the argument.
+    QTest::newRow("only both ways")
+        << QStringList{"Ann", "Bob", "Cid", "Dee"} << QStringList{"Ann", "Cid", "Dee", "Eve"}
+        << QList<ResultPair>{{"Eve", "Bob"}}
+        << exclusionsOf({{"Eve", "Ann"}, {"Bob", "Cid"}, {"Ann", "Dee"}}, {{"Ann", "Cid"}})
+        << "Ann, Bob, Cid and Dee can only all draw if two of them draw each other, and two people may not draw each "
+           "other.";
+    QTest::newRow("repeated names, only both ways")
+        << QStringList{"A", "B", "B"} << QStringList{"B", "B", "A", "A", "A"} << QList<ResultPair>{} << Exclusions{}
+        << "A and B (2 times) can only all draw if two of them draw each other, and two people may not draw each "
+           "other.";
     QStringList big;
     for (int i = 0; i < 12; ++i)
         big.append(QStringLiteral("N%1").arg(i));
@@ -448,62 +490,215 @@ bool someDrawExists(const QStringList& givers, const QStringList& pool, const QL
     return false;
 }
 
+// Checks an explanation as the organiser would, from the rules alone: every forced draw it states really is forced
+// (given the ones before it), and the group named then really has fewer names to draw than members - or, for a
+// "both ways" explanation, the group really cannot all draw even on its own.
+void verifyProof(const DrawObstacle& obstacle, const QStringList& givers, const QStringList& pool,
+                 const QList<ResultPair>& results, const Exclusions& exclusions)
+{
+    QVERIFY(!obstacle.givers.isEmpty());
+    for (const QString& giver : obstacle.givers)
+        QCOMPARE(obstacle.copies.value(giver, 1), int(givers.count(giver)));
+    if (obstacle.onlyBothWays) {
+        QStringList group;
+        for (const QString& giver : givers) {
+            if (obstacle.givers.contains(giver))
+                group.append(giver);
+        }
+        QVERIFY(!someDrawExists(group, pool, results, exclusions));
+        return;
+    }
+    QSet<QPair<QString, QString>> stated; // (a, b): a may not draw b, by a stated forced draw
+    const auto mayDraw = [&](const QString& giver, const QString& recipient) {
+        bool drewGiver = false;
+        for (const ResultPair& pair : results)
+            drewGiver = drewGiver || (pair.giver == recipient && pair.recipient == giver);
+        return giver != recipient && !drewGiver && !exclusions.excludes(giver, recipient) &&
+               !stated.contains({giver, recipient});
+    };
+    for (const ForcedDraw& forced : obstacle.forced) {
+        QStringList names;
+        int positions = 0;
+        for (const QString& name : pool) {
+            if (mayDraw(forced.giver, name)) {
+                ++positions;
+                if (!names.contains(name))
+                    names.append(name);
+            }
+        }
+        QCOMPARE(names, forced.recipients);
+        QCOMPARE(positions, int(givers.count(forced.giver)));
+        for (const QString& name : forced.recipients)
+            stated.insert({name, forced.giver});
+    }
+    int members = 0;
+    for (const QString& giver : obstacle.givers) {
+        members += int(givers.count(giver));
+        for (const QString& name : pool)
+            QVERIFY2(!mayDraw(giver, name) || obstacle.allowed.contains(name), qPrintable(giver + " > " + name));
+    }
+    int positions = 0;
+    for (const QString& name : pool)
+        positions += obstacle.allowed.contains(name) ? 1 : 0;
+    QVERIFY2(positions < members, qPrintable(describeObstacle(obstacle)));
+}
+
+// A draw the search made keeps every rule and serves exactly the givers from the pool.
+void verifyFoundDraw(const CompleteDraw& search, const QStringList& givers, const QStringList& pool,
+                     const QList<ResultPair>& results, const Exclusions& exclusions)
+{
+    QSet<QPair<QString, QString>> all;
+    for (const ResultPair& pair : results + search.newPairs())
+        all.insert({pair.giver, pair.recipient});
+    QStringList drewFor;
+    QStringList left = pool;
+    for (const ResultPair& pair : search.newPairs()) {
+        QVERIFY(pair.giver != pair.recipient);
+        QVERIFY(!exclusions.excludes(pair.giver, pair.recipient));
+        QVERIFY(!all.contains({pair.recipient, pair.giver}));
+        QVERIFY(left.removeOne(pair.recipient));
+        drewFor.append(pair.giver);
+    }
+    QCOMPARE(drewFor, givers);
+    QStringList remaining = search.remainingPool();
+    std::sort(left.begin(), left.end());
+    std::sort(remaining.begin(), remaining.end());
+    QCOMPARE(remaining, left);
+}
+
 void TestExclusions::exactAgainstEveryDraw()
 {
-    // Small exchanges with names twice, results and random exclusions: the search must agree with trying every
-    // draw, and a draw it finds must keep every rule.
+    // Small exchanges with names repeated, results carried in, random pairs and households, and now and then more
+    // names in the hat than givers: every answer must agree with trying every draw - the search's decision and its
+    // draw, the warning before each allowed pick, and every explanation must be a true proof.
     std::mt19937 generator(13);
     int possible = 0;
     int impossible = 0;
-    for (int round = 0; round < 400; ++round) {
-        const int size = std::uniform_int_distribution<int>(2, 6)(generator);
-        const QStringList names = randomNames(generator, size, 5);
-        QList<ResultPair> results;
-        for (int i = 0; i < std::uniform_int_distribution<int>(0, 2)(generator); ++i) {
-            const QStringList pair = randomNames(generator, 2, 5);
-            results.append({pair.at(0), pair.at(1)});
-        }
+    int bothWays = 0;
+    int forcedProofs = 0;
+    int warnings = 0;
+    const auto below = [&generator](int bound) { return std::uniform_int_distribution<int>(0, bound - 1)(generator); };
+    for (int round = 0; round < 600; ++round) {
+        const QStringList names = randomNames(generator, 3 + below(4), 5);
         Exclusions exclusions;
-        for (int i = 0; i < std::uniform_int_distribution<int>(0, 4)(generator); ++i) {
+        for (int i = below(5); i > 0; --i) {
             const QStringList pair = randomNames(generator, 2, 5);
             exclusions.addPair(pair.at(0), pair.at(1));
         }
-        if (std::uniform_int_distribution<int>(0, 3)(generator) == 0)
-            exclusions.addHousehold(randomNames(generator, 3, 5));
+        if (below(3) == 0)
+            exclusions.addHousehold(randomNames(generator, 2 + below(2), 5));
 
-        const bool exists = someDrawExists(names, names, results, exclusions);
-        CompleteDraw search(names, names, results, exclusions);
-        std::mt19937 draws(round);
-        const CompleteDraw::Status status = search.solve([&draws] { return std::uint32_t(draws()); });
-        QCOMPARE(status == CompleteDraw::Status::Found, exists);
+        // Results carried in: a few picks made the way a giver would, with no eye on the others.
+        Session session;
+        session.enterNames(names);
+        session.setExclusions(exclusions);
+        for (int picks = below(3); picks > 0 && !session.givers().isEmpty(); --picks) {
+            const int giver = below(int(session.givers().size()));
+            const QStringList candidates =
+                candidatesFor(session.givers().at(giver), session.recipients(), session.results(), &exclusions);
+            if (candidates.isEmpty())
+                break;
+            session.selectGiver(giver);
+            session.commitDraw(candidates.at(below(int(candidates.size()))));
+        }
+        const QStringList givers = session.givers();
+        QStringList pool = session.recipients();
+        const QList<ResultPair> results = session.results();
+        const bool extraNames = below(4) == 0;
+        if (extraNames)
+            pool += randomNames(generator, 1 + below(2), 5);
+
+        const bool exists = someDrawExists(givers, pool, results, exclusions);
+        CompleteDraw decision(givers, pool, results, exclusions);
+        QCOMPARE(decision.decide() == CompleteDraw::Status::Found, exists);
         if (!exists) {
+            verifyProof(decision.obstacle(), givers, pool, results, exclusions);
+            bothWays += decision.obstacle().onlyBothWays ? 1 : 0;
+            forcedProofs += decision.obstacle().forced.isEmpty() ? 0 : 1;
+        }
+        CompleteDraw search(givers, pool, results, exclusions);
+        std::mt19937 draws(round);
+        QCOMPARE(search.solve([&draws] { return std::uint32_t(draws()); }) == CompleteDraw::Status::Found, exists);
+        if (exists) {
+            ++possible;
+            verifyFoundDraw(search, givers, pool, results, exclusions);
+        } else {
             ++impossible;
-            QVERIFY(!describeObstacle(search.obstacle()).isEmpty());
+            verifyProof(search.obstacle(), givers, pool, results, exclusions);
+        }
+        if (extraNames)
             continue;
+
+        // The Pick warning: after each pick the giver may make, a complete draw is left exactly when one exists.
+        QCOMPARE(session.completeDrawExists(), exists);
+        for (int giver = 0; giver < givers.size(); ++giver) {
+            QSet<QString> tried;
+            for (const QString& recipient : candidatesFor(givers.at(giver), pool, results, &exclusions)) {
+                if (tried.contains(recipient))
+                    continue;
+                tried.insert(recipient);
+                QStringList giversAfter = givers;
+                giversAfter.removeAt(giver);
+                QStringList poolAfter = pool;
+                poolAfter.removeOne(recipient);
+                const bool left = someDrawExists(
+                    giversAfter, poolAfter, results + QList<ResultPair>{{givers.at(giver), recipient}}, exclusions);
+                QCOMPARE(session.completeDrawExists(giver, recipient), left);
+                warnings += exists && !left ? 1 : 0;
+            }
         }
-        ++possible;
-        QSet<QPair<QString, QString>> all;
-        for (const ResultPair& pair : results + search.newPairs())
-            all.insert({pair.giver, pair.recipient});
-        for (const ResultPair& pair : search.newPairs()) {
-            QVERIFY(pair.giver != pair.recipient);
-            QVERIFY(!exclusions.excludes(pair.giver, pair.recipient));
-            QVERIFY(!all.contains({pair.recipient, pair.giver}));
-        }
-        QStringList givers;
-        for (const ResultPair& pair : search.newPairs())
-            givers.append(pair.giver);
-        QCOMPARE(givers, names);
-        QStringList drawn;
-        for (const ResultPair& pair : search.newPairs())
-            drawn.append(pair.recipient);
-        std::sort(drawn.begin(), drawn.end());
-        QStringList sorted = names;
-        std::sort(sorted.begin(), sorted.end());
-        QCOMPARE(drawn, sorted);
-        QVERIFY(search.remainingPool().isEmpty());
     }
-    QVERIFY(possible > 50 && impossible > 50);
+    // The loop must have met every kind of answer, or it proves less than it seems to.
+    QVERIFY2(possible > 100 && impossible > 100 && bothWays > 0 && forcedProofs > 0 && warnings > 20,
+             qPrintable(QStringLiteral("%1 %2 %3 %4 %5")
+                            .arg(possible)
+                            .arg(impossible)
+                            .arg(bothWays)
+                            .arg(forcedProofs)
+                            .arg(warnings)));
+}
+
+void TestExclusions::crowdedExchangesSettleQuickly()
+{
+    // Ten people anybody may draw come first, then a crowd who may only draw among themselves, with crossing pairs
+    // and households. A search that tries giver after giver drowns in the ten; this one must settle every exchange
+    // within a bounded amount of work (counted in its progress polls, each a few thousand steps).
+    std::mt19937 generator(7);
+    int bothWays = 0;
+    for (int crowd : {6, 20, 40}) {
+        for (int density : {30, 60, 90}) {
+            // Small crowds are cheap, and only now and then need the search over both-ways pairs: try more of them.
+            for (int round = 0; round < (crowd == 6 ? 100 : 12); ++round) {
+                QStringList names;
+                for (int i = 0; i < 10; ++i)
+                    names.append(QStringLiteral("Free %1").arg(i));
+                QStringList tight;
+                for (int i = 0; i < crowd; ++i)
+                    tight.append(QStringLiteral("Tight %1").arg(i));
+                Exclusions exclusions;
+                for (const QString& giver : tight) {
+                    for (const QString& other : names)
+                        exclusions.addPair(giver, other);
+                    for (const QString& other : tight) {
+                        if (std::uniform_int_distribution<int>(0, 99)(generator) < density)
+                            exclusions.addPair(giver, other);
+                    }
+                }
+                for (int i = 0; i < crowd / 4; ++i)
+                    exclusions.addHousehold(randomNames(generator, 2, crowd).replaceInStrings("n", "Tight "));
+                names += tight;
+
+                int polls = 0;
+                CompleteDraw search(names, names, {}, exclusions);
+                const CompleteDraw::Status status = search.decide([&polls] { return ++polls < 100; });
+                QVERIFY2(status != CompleteDraw::Status::Cancelled, qPrintable(QString::number(polls)));
+                if (status == CompleteDraw::Status::Impossible && !search.obstacle().onlyBothWays)
+                    verifyProof(search.obstacle(), names, names, {}, exclusions);
+                bothWays += status == CompleteDraw::Status::Impossible && search.obstacle().onlyBothWays ? 1 : 0;
+            }
+        }
+    }
+    QVERIFY(bothWays > 0);
 }
 
 void TestExclusions::cancelledSearchChangesNothing()
@@ -544,13 +739,76 @@ void TestExclusions::resultsFileRoundTrip()
     QCOMPARE(read.pairs,
              (QList<ResultPair>{{"Ann", "Bob"}, {"Bob", "Jr > Cid"}, {"Cid", " Zoë "}, {"李", "<b>&amp;</b>"}}));
 
-    // An exclusion list saved and loaded again keeps every pair, households spelt out.
-    const Exclusions exclusions = exclusionsOf({{"Zoë", "Ann"}, {"<b>x</b>", "&y"}}, {{"Cid", "Dee"}});
-    const PairFile again = pairsFromListText(pairListText(exclusions.pairs()));
-    QVERIFY(again.ok);
-    QCOMPARE(again.pairs, exclusions.pairs());
-    // A results file loads as a list too.
-    QCOMPARE(pairsFromListText(file).pairs, read.pairs);
+    // A results file loads as an exclusion list too, split the same way.
+    QStringList loaded;
+    const Exclusions list = exclusionsFromListText(file);
+    for (const Exclusions::Entry& entry : list.entries())
+        loaded.append(entry.names.join(" | "));
+    QCOMPARE(loaded, QStringList({"Ann | Bob", "Bob | Jr > Cid", "Cid |  Zoë ", "李 | <b>&amp;</b>"}));
+}
+
+// An exclusion list saved and loaded again is the same list, whatever the names hold; lines stay plain where plain
+// text reads back the same.
+void TestExclusions::exclusionFilesRoundTrip_data()
+{
+    QTest::addColumn<Exclusions>("exclusions");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("plain pairs and a household")
+        << exclusionsOf({{"Ann", "Bob"}, {"Zoë", " Cid "}}, {{"Ann", "Bob", "Cid"}})
+        << "Ann > Bob\r\nZoë >  Cid \r\nAnn + Bob + Cid\r\n";
+    QTest::newRow("a separator of the other kind stays plain")
+        << exclusionsOf({{"Tom + Jerry", "Ann"}}, {{"Ann", "Say \"hi\""}})
+        << "Tom + Jerry > Ann\r\nAnn + Say \"hi\"\r\n";
+    QTest::newRow("a name holding \" > \"")
+        << exclusionsOf({{"a > b", "c"}, {"c", "d > e"}}) << "\"a > b\" > \"c\"\r\nc > d > e\r\n";
+    QTest::newRow("a name holding \" + \"") << exclusionsOf({}, {{"x + y", "z"}}) << "\"x + y\" + \"z\"\r\n";
+    QTest::newRow("a household name holding \" > \"") << exclusionsOf({}, {{"q > r", "s"}}) << "\"q > r\" + \"s\"\r\n";
+    QTest::newRow("a separator split across names")
+        << exclusionsOf({{"a >", "b"}, {"c", "> d"}}) << "\"a >\" > \"b\"\r\nc > > d\r\n";
+    QTest::newRow("names opening with quotes") << exclusionsOf({{"\"Bob\"", "Ann"}}, {{"\"", "\"\""}})
+                                               << "\"\"\"Bob\"\"\" > \"Ann\"\r\n\"\"\"\" + \"\"\"\"\"\"\r\n";
+}
+
+void TestExclusions::exclusionFilesRoundTrip()
+{
+    QFETCH(Exclusions, exclusions);
+    QFETCH(QString, text);
+    const QByteArray bytes = exclusionListText(exclusions);
+    QCOMPARE(QString::fromUtf8(bytes), text);
+    QCOMPARE(exclusionsFromListText(bytes), exclusions);
+}
+
+// What Load makes of a file: older lists and results files still load; a file with nothing to exclude gives nothing.
+void TestExclusions::exclusionFilesLoad_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("entries");
+
+    QTest::newRow("pairs and households") << QByteArray("Ann > Bob\r\nCid + Dee + Eve\r\nEve + Cid\r\n")
+                                          << QStringList{"Ann > Bob", "Cid, Dee and Eve (household)"};
+    QTest::newRow("an older list, a household spelt out")
+        << QByteArray("Ann > Bob\nBob > Ann\nAnn > Bob\n") << QStringList{"Ann > Bob", "Bob > Ann"};
+    QTest::newRow("an older list with \" > \" in a name")
+        << QByteArray("a > b > c\n\"Bob\" Jr > Ann\n") << QStringList{"a > b > c", "\"Bob\" Jr > Ann"};
+    QTest::newRow("a results file")
+        << QByteArray("Tinselpick Results\r\n================\r\nGiver > Recipient\r\n================\r\n\r\n"
+                      "Ann > Bob\r\n")
+        << QStringList{"Ann > Bob"};
+    QTest::newRow("a name list") << QByteArray("Ann\nBob\nCid\n") << QStringList{};
+    QTest::newRow("empty") << QByteArray() << QStringList{};
+    QTest::newRow("a household of one") << QByteArray("Ann + Ann\n") << QStringList{};
+}
+
+void TestExclusions::exclusionFilesLoad()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, entries);
+    QStringList described;
+    const Exclusions list = exclusionsFromListText(bytes);
+    for (const Exclusions::Entry& entry : list.entries())
+        described.append(Exclusions::describe(entry));
+    QCOMPARE(described, entries);
 }
 
 void TestExclusions::pairFilesAreUntrustedText_data()
@@ -651,7 +909,16 @@ void TestExclusions::dialogFiles()
     const QString saved = folder.filePath("exclusions.txt");
     desktop.expectOpenFile({"Select results file...", filters, folder.path()}, results);
     desktop.expectSaveFile({"Select file name...", filters, folder.path()}, saved);
+    desktop.expect({"File Saved",
+                    "Exclusions were successfully saved to\r\n\r\n\"" + QDir::toNativeSeparators(saved) + "\"",
+                    Desktop::Icon::Information, Desktop::Buttons::Ok},
+                   Desktop::Answer::Ok);
     desktop.expectOpenFile({"Select file to load...", filters, folder.path()}, saved);
+    desktop.expect(
+        {"Please Confirm",
+         "Replace the exclusions in the list with those in " + saved + "? Choose No to add them to the list instead.",
+         Desktop::Icon::Question, Desktop::Buttons::YesNoCancel},
+        Desktop::Answer::Yes);
     desktop.expectOpenFile({"Select results file...", filters, folder.path()}, saved);
     desktop.expect({"Alert", "No pairs were added from " + saved + ". It is not a results file written by Tinselpick.",
                     Desktop::Icon::Exclamation, Desktop::Buttons::Ok},
@@ -673,6 +940,213 @@ void TestExclusions::dialogFiles()
     trigger(&window, "mnueditexcl");
     QCOMPARE(window.session().exclusions(), exclusionsOf({{"Ann", "Bob"}, {"Old Friend", "Ann"}}));
     QCOMPARE(window.Settings.GetSetting("Options", "Last Used Folder", {}), saved);
+    VERIFY_SCRIPT_DONE(desktop);
+}
+
+// Load replaces a list only when asked, can add to it instead, and leaves it alone for a file with nothing in it.
+void TestExclusions::loadAsksBeforeReplacing_data()
+{
+    QTest::addColumn<Exclusions>("before");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("answer"); // -1: no question
+    QTest::addColumn<bool>("nothingFound");
+    QTest::addColumn<Exclusions>("after");
+
+    const QByteArray file("Ann > Bob\r\nCid + Dee\r\n");
+    const Exclusions loaded = exclusionsOf({{"Ann", "Bob"}}, {{"Cid", "Dee"}});
+    const Exclusions before = exclusionsOf({{"Bob", "Ann"}, {"Ann", "Bob"}});
+    QTest::newRow("into an empty list") << Exclusions{} << file << -1 << false << loaded;
+    QTest::newRow("replace") << before << file << int(Desktop::Answer::Yes) << false << loaded;
+    QTest::newRow("add, the repeat once") << before << file << int(Desktop::Answer::No) << false
+                                          << exclusionsOf({{"Bob", "Ann"}, {"Ann", "Bob"}}, {{"Cid", "Dee"}});
+    QTest::newRow("cancel") << before << file << int(Desktop::Answer::Cancel) << false << before;
+    QTest::newRow("a name list") << before << QByteArray("Ann\r\nBob\r\n") << -1 << true << before;
+    QTest::newRow("an empty file") << Exclusions{} << QByteArray() << -1 << true << Exclusions{};
+}
+
+void TestExclusions::loadAsksBeforeReplacing()
+{
+    QFETCH(Exclusions, before);
+    QFETCH(QByteArray, file);
+    QFETCH(int, answer);
+    QFETCH(bool, nothingFound);
+    QFETCH(Exclusions, after);
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath("list.txt");
+    {
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(file);
+    }
+    ScriptedDesktop desktop;
+    Form2 window;
+    window.session().enterNames({"Ann", "Bob", "Cid", "Dee"});
+    window.session().setExclusions(before);
+    window.Settings.SaveSetting("Options", "Last Used Folder", folder.path());
+    desktop.expectOpenFile(
+        {"Select file to load...", nameFilters("Text Files (*.txt)|*.txt|All Files (*.*)|*.*"), folder.path()}, path);
+    if (answer >= 0) {
+        desktop.expect({"Please Confirm",
+                        "Replace the exclusions in the list with those in " + path +
+                            "? Choose No to add them to the list instead.",
+                        Desktop::Icon::Question, Desktop::Buttons::YesNoCancel},
+                       Desktop::Answer(answer));
+    }
+    if (nothingFound) {
+        desktop.expect({"Alert", "No exclusions were found in " + path + ". The list is left as it was.",
+                        Desktop::Icon::Exclamation, Desktop::Buttons::Ok},
+                       Desktop::Answer::Ok);
+    }
+    whenModal<FrmExcl>([](FrmExcl* dialog) {
+        dialog->Command6_Click();
+        dialog->accept();
+    });
+    trigger(&window, "mnueditexcl");
+    QCOMPARE(window.session().exclusions(), after);
+    VERIFY_SCRIPT_DONE(desktop);
+}
+
+void TestExclusions::dialogEditsAndOutlook()
+{
+    ScriptedDesktop desktop;
+    Form2 window;
+    window.session().enterNames({"Ann", "Bob", "Cid", "Dee"});
+    window.session().setExclusions(exclusionsOf({{"Ann", "Bob"}}, {{"Cid", "Dee", "Zed"}}));
+    desktop.expect({"Alert", "Ann > Bob is already in the list.", Desktop::Icon::Exclamation, Desktop::Buttons::Ok},
+                   Desktop::Answer::Ok);
+    desktop.expect(
+        {"Alert", "Cid and Dee are already in one household.", Desktop::Icon::Exclamation, Desktop::Buttons::Ok},
+        Desktop::Answer::Ok);
+    whenModal<FrmExcl>([](FrmExcl* dialog) {
+        auto* list = dialog->findChild<QListWidget*>("List1");
+        auto* names = dialog->findChild<QListWidget*>("List2");
+        auto* outlook = dialog->findChild<QLabel*>("Label3");
+        auto* giver = dialog->findChild<QComboBox*>("Combo1");
+        auto* recipient = dialog->findChild<QComboBox*>("Combo2");
+        QCOMPARE(outlook->text(), QString("A complete draw is possible."));
+
+        // A pair already there says so and adds nothing.
+        giver->setCurrentText("Ann");
+        recipient->setCurrentText("Bob");
+        dialog->findChild<QPushButton*>("Command1")->click();
+        QCOMPARE(list->count(), 2);
+
+        // Both ways in one step.
+        giver->setCurrentText("Bob");
+        recipient->setCurrentText("Cid");
+        dialog->findChild<QCheckBox*>("Check1")->setChecked(true);
+        dialog->findChild<QPushButton*>("Command1")->click();
+        QCOMPARE(list->count(), 4);
+        QCOMPARE(list->item(2)->text(), QString("Bob > Cid"));
+        QCOMPARE(list->item(3)->text(), QString("Cid > Bob"));
+
+        // Choosing the household shows its members chosen; a household inside it is not added again.
+        list->clearSelection();
+        list->item(1)->setSelected(true);
+        QStringList chosen;
+        for (QListWidgetItem* item : names->selectedItems())
+            chosen.append(item->text());
+        QCOMPARE(chosen, QStringList({"Cid", "Dee"}));
+        dialog->findChild<QPushButton*>("Command2")->click();
+        QCOMPARE(list->count(), 4);
+
+        // Changing it keeps the member who is not in this exchange. Now Ann and Cid may both only draw Dee: the
+        // line says why no complete draw is left.
+        names->item(3)->setSelected(false);
+        names->item(0)->setSelected(true);
+        dialog->findChild<QPushButton*>("Command9")->click();
+        QCOMPARE(list->item(1)->text(), QString("Cid, Zed and Ann (household)"));
+        QCOMPARE(outlook->text(), QString("No complete draw is possible: Ann and Cid can only draw Dee."));
+        dialog->accept();
+    });
+    trigger(&window, "mnueditexcl");
+    QList<Exclusions::Entry> entries{
+        {{"Ann", "Bob"}, false}, {{"Cid", "Zed", "Ann"}, true}, {{"Bob", "Cid"}, false}, {{"Cid", "Bob"}, false}};
+    QCOMPARE(window.session().exclusions().entries(), entries);
+    VERIFY_SCRIPT_DONE(desktop);
+}
+
+// Exit asks about exclusions that would be lost: changed since they were last saved or loaded.
+void TestExclusions::exitAsksAboutUnsavedExclusions_data()
+{
+    QTest::addColumn<Exclusions>("exclusions");
+    QTest::addColumn<Exclusions>("inFile");
+    QTest::addColumn<int>("answer"); // -1: no question
+    QTest::addColumn<bool>("staysOpen");
+
+    const Exclusions list = exclusionsOf({{"Ann", "Bob"}}, {{"Bob", "Cid"}});
+    QTest::newRow("none") << Exclusions{} << Exclusions{} << -1 << false;
+    QTest::newRow("never saved, No") << list << Exclusions{} << int(Desktop::Answer::No) << true;
+    QTest::newRow("never saved, Yes") << list << Exclusions{} << int(Desktop::Answer::Yes) << false;
+    QTest::newRow("saved as they are") << list << list << -1 << false;
+    QTest::newRow("changed after saving") << list << exclusionsOf({{"Ann", "Bob"}}) << int(Desktop::Answer::No) << true;
+    QTest::newRow("all removed after saving") << Exclusions{} << list << -1 << false;
+}
+
+void TestExclusions::exitAsksAboutUnsavedExclusions()
+{
+    QFETCH(Exclusions, exclusions);
+    QFETCH(Exclusions, inFile);
+    QFETCH(int, answer);
+    QFETCH(bool, staysOpen);
+
+    ScriptedDesktop desktop;
+    Form2 window;
+    window.show();
+    window.session().enterNames({"Ann", "Bob", "Cid"});
+    window.exclusionsKeptInFile(inFile);
+    window.session().setExclusions(exclusions);
+    if (answer >= 0) {
+        desktop.expect({"Please Confirm", "You have exclusions which have not been saved. Exit anyway?",
+                        Desktop::Icon::Exclamation, Desktop::Buttons::YesNo},
+                       Desktop::Answer(answer));
+    }
+    trigger(&window, "mnufileexit");
+    QCOMPARE(window.isVisible(), staysOpen);
+    QCOMPARE(window.session().exclusions(), exclusions);
+    VERIFY_SCRIPT_DONE(desktop);
+}
+
+// The pick dialog's notice for a giver with nobody to draw names what stands in the way.
+void TestExclusions::pickSaysWhatLeavesNobody_data()
+{
+    QTest::addColumn<Exclusions>("exclusions");
+    QTest::addColumn<int>("picksFirst");
+    QTest::addColumn<QString>("notice");
+
+    QTest::newRow("exclusions alone") << exclusionsOf({{"Ann", "Bob"}, {"Ann", "Cid"}, {"Ann", "Dee"}}) << 0
+                                      << "Nobody left in the hat can be drawn by Ann: Ann's exclusions leave nobody. "
+                                         "Change them under Edit > Exclusions... to let Ann pick.";
+    // Cid drew Ann, so Ann may not draw Cid; the exclusion rules out Dee.
+    QTest::newRow("results and exclusions")
+        << exclusionsOf({{"Ann", "Dee"}}) << 2
+        << "Nobody left in the hat can be drawn by Ann. Return some results to the pools, or change Ann's "
+           "exclusions under Edit > Exclusions..., to let Ann pick.";
+}
+
+void TestExclusions::pickSaysWhatLeavesNobody()
+{
+    QFETCH(Exclusions, exclusions);
+    QFETCH(int, picksFirst);
+    QFETCH(QString, notice);
+
+    ScriptedDesktop desktop;
+    Form2 window;
+    window.session().enterNames({"Ann", "Bob", "Cid", "Dee"});
+    if (picksFirst > 0) {
+        // Cid > Ann and Dee > Bob leave Cid and Dee in the hat.
+        window.session().selectGiver(2);
+        window.session().commitDraw("Ann");
+        window.session().selectGiver(2);
+        window.session().commitDraw("Bob");
+    }
+    window.session().setExclusions(exclusions);
+    window.session().selectGiver(0);
+    desktop.expect({"Alert", notice, Desktop::Icon::Exclamation, Desktop::Buttons::Ok}, Desktop::Answer::Ok);
+    whenModal<Form1>([](Form1* dialog) { dialog->findChild<QPushButton*>("Command2")->click(); });
+    trigger(&window, "mnufilepick");
+    QCOMPARE(window.session().results().size(), picksFirst);
     VERIFY_SCRIPT_DONE(desktop);
 }
 

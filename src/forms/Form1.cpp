@@ -167,6 +167,27 @@ void Form1::showFrame(int frame)
     update();
 }
 
+QString Form1::nobodyToDrawText() const
+{
+    // Say what stands in the way: the results, the giver's exclusions, or both.
+    const Session& session = m_owner->session();
+    const bool withoutExclusions = !candidatesFor(m_giver, session.recipients(), session.results()).isEmpty();
+    const bool withoutResults = !candidatesFor(m_giver, session.recipients(), {}, &session.exclusions()).isEmpty();
+    if (!withoutExclusions) {
+        return QStringLiteral("Nobody left in the hat can be drawn by %1. Return some results to the pools to let %1 "
+                              "pick again.")
+            .arg(m_giver);
+    }
+    if (!withoutResults || session.results().isEmpty()) {
+        return QStringLiteral("Nobody left in the hat can be drawn by %1: %1's exclusions leave nobody. Change them "
+                              "under Edit > Exclusions... to let %1 pick.")
+            .arg(m_giver);
+    }
+    return QStringLiteral("Nobody left in the hat can be drawn by %1. Return some results to the pools, or change "
+                          "%1's exclusions under Edit > Exclusions..., to let %1 pick.")
+        .arg(m_giver);
+}
+
 void Form1::Command2_Click()
 {
     if (Command2->text() != PickCaption) {
@@ -182,11 +203,7 @@ void Form1::Command2_Click()
             return;
         }
         Desktop::current().message(
-            this, {QStringLiteral("Alert"),
-                   QStringLiteral("Nobody left in the hat can be drawn by %1. Return some results to the pools to "
-                                  "let %1 pick again.")
-                       .arg(m_giver),
-                   Desktop::Icon::Exclamation, Desktop::Buttons::Ok});
+            this, {QStringLiteral("Alert"), nobodyToDrawText(), Desktop::Icon::Exclamation, Desktop::Buttons::Ok});
         reject();
         return;
     }

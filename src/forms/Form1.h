@@ -39,6 +39,8 @@ protected:
 
 private:
     void showFrame(int frame);
+    // Why the giver has nobody to draw, and what to change.
+    QString nobodyToDrawText() const;
 
     Form2* m_owner;
     AnimationFrames* ImageList1;

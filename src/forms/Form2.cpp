@@ -376,6 +376,16 @@ bool Form2::Form_Unload()
         if (answer != Desktop::Answer::Yes)
             return false;
     }
+    // Exclusions take a while to enter and are only kept in a file the organiser saves, so leaving with changes
+    // that were never saved asks the same way.
+    if (!m_session.exclusions().isEmpty() && m_session.exclusions() != m_exclusionsInFile) {
+        const auto answer = Desktop::current().message(
+            this, {QStringLiteral("Please Confirm"),
+                   QStringLiteral("You have exclusions which have not been saved. Exit anyway?"),
+                   Desktop::Icon::Exclamation, Desktop::Buttons::YesNo});
+        if (answer != Desktop::Answer::Yes)
+            return false;
+    }
     unloadTutorial();
     unhookMainWindow();
     unloadOtherWindows();
@@ -471,7 +481,13 @@ void Form2::mnufileauto_Click()
         outcome = AutoPickAll();
         m_giftPanel->setText(GiftIdeasText);
     }
-    if (!outcome.completed && !outcome.cancelled) {
+    if (outcome.cancelled) {
+        Desktop::current().message(this, {QStringLiteral("Alert"),
+                                          QStringLiteral("Auto Pick All was cancelled. Nothing has been picked."),
+                                          Desktop::Icon::Information, Desktop::Buttons::Ok});
+        return;
+    }
+    if (!outcome.completed) {
         const QString reason =
             outcome.strandedAlone || outcome.obstacle.isEmpty()
                 ? QStringLiteral("nobody left in the hat can be drawn by %1.").arg(outcome.strandedGiver)

@@ -42,6 +42,9 @@ public:
     // The last pick() drew nothing because the organiser declined the warning that it would leave the others
     // without a complete draw.
     bool pickDeclined() const { return m_pickDeclined; }
+    // The exclusions dialog saved `exclusions` to a file or loaded them from one: a list equal to it is not lost at
+    // exit.
+    void exclusionsKeptInFile(const Exclusions& exclusions) { m_exclusionsInFile = exclusions; }
 
     // Draws for every giver left. Either every giver gets a recipient or nothing changes; the outcome says which,
     // and names the giver a failed run left without a recipient.
@@ -139,6 +142,7 @@ private:
 
     Session m_session;
     bool m_pickDeclined = false;
+    Exclusions m_exclusionsInFile;
 
     QGroupBox* Frame1;
     QGroupBox* Frame2;

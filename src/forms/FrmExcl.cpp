@@ -6,8 +6,11 @@
 #include "output/TextFiles.h"
 #include "platform/Desktop.h"
 #include "platform/ProgramFolder.h"
+#include "session/CompleteDraw.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -64,6 +67,8 @@ FrmExcl::FrmExcl(Form2* owner, const Exclusions& exclusions, const QStringList& 
     if (Combo2->count() > 1)
         Combo2->setCurrentIndex(1);
     Command1 = button(this, "Command1", QStringLiteral("Add &pair"));
+    Check1 = new QCheckBox(QStringLiteral("&Both ways"), this);
+    Check1->setObjectName(QStringLiteral("Check1"));
 
     List2 = new QListWidget(this);
     List2->setObjectName(QStringLiteral("List2"));
@@ -72,6 +77,7 @@ FrmExcl::FrmExcl(Form2* owner, const Exclusions& exclusions, const QStringList& 
     List2->setUniformItemSizes(true);
     List2->addItems(namesInPlay);
     Command2 = button(this, "Command2", QStringLiteral("Add &household"));
+    Command9 = button(this, "Command9", QStringLiteral("&Change household"));
 
     Command3 = button(this, "Command3", QStringLiteral("&Remove"));
     Command4 = button(this, "Command4", QStringLiteral("Add pairs from a results file..."));
@@ -86,11 +92,19 @@ FrmExcl::FrmExcl(Form2* owner, const Exclusions& exclusions, const QStringList& 
     pairRow->addWidget(Combo1, 0, 1);
     pairRow->addWidget(label(QStringLiteral("&never draws:"), Combo2), 1, 0);
     pairRow->addWidget(Combo2, 1, 1);
-    pairRow->addWidget(Command1, 2, 1, Qt::AlignRight);
+    auto* pairButtons = new QHBoxLayout;
+    pairButtons->addWidget(Check1);
+    pairButtons->addStretch();
+    pairButtons->addWidget(Command1);
+    pairRow->addLayout(pairButtons, 2, 0, 1, 2);
     pairRow->addWidget(label(QStringLiteral("Household (choose two or more, &members never draw one another):"), List2),
                        3, 0, 1, 2);
     pairRow->addWidget(List2, 4, 0, 1, 2);
-    pairRow->addWidget(Command2, 5, 1, Qt::AlignRight);
+    auto* householdButtons = new QHBoxLayout;
+    householdButtons->addStretch();
+    householdButtons->addWidget(Command9);
+    householdButtons->addWidget(Command2);
+    pairRow->addLayout(householdButtons, 5, 0, 1, 2);
 
     auto* listColumn = new QVBoxLayout;
     listColumn->addWidget(label(QStringLiteral("&Exclusions (giver > never draws):"), List1));
@@ -106,8 +120,13 @@ FrmExcl::FrmExcl(Form2* owner, const Exclusions& exclusions, const QStringList& 
     auto* columns = new QHBoxLayout;
     columns->addLayout(listColumn, 3);
     columns->addLayout(pairRow, 2);
+    // Whether the givers left can still all draw, in a line that follows the list.
+    Label3 = new QLabel(this);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    Label3->setTextFormat(Qt::PlainText);
+    Label3->setWordWrap(true);
     auto* okRow = new QHBoxLayout;
-    okRow->addStretch();
+    okRow->addWidget(Label3, 1);
     okRow->addWidget(Command7);
     okRow->addWidget(Command8);
     auto* layout = new QVBoxLayout(this);
@@ -123,6 +142,8 @@ FrmExcl::FrmExcl(Form2* owner, const Exclusions& exclusions, const QStringList& 
     connect(Command6, &QPushButton::clicked, this, &FrmExcl::Command6_Click);
     connect(Command7, &QPushButton::clicked, this, &QDialog::accept);
     connect(Command8, &QPushButton::clicked, this, &QDialog::reject);
+    connect(Command9, &QPushButton::clicked, this, &FrmExcl::Command9_Click);
+    connect(List1, &QListWidget::itemSelectionChanged, this, &FrmExcl::showChosenHousehold);
     connect(List1, &QListWidget::itemSelectionChanged, this, &FrmExcl::updateButtons);
     connect(List2, &QListWidget::itemSelectionChanged, this, &FrmExcl::updateButtons);
     connect(Combo1, &QComboBox::currentIndexChanged, this, &FrmExcl::updateButtons);
@@ -145,12 +166,45 @@ void FrmExcl::refresh()
         }
     }
     updateButtons();
+    updateOutlook();
+}
+
+void FrmExcl::updateOutlook()
+{
+    const Session& session = m_owner->session();
+    if (session.givers().isEmpty()) {
+        Label3->clear();
+        return;
+    }
+    CompleteDraw draw(session.givers(), session.recipients(), session.results(), m_exclusions);
+    Label3->setText(draw.decide() == CompleteDraw::Status::Found
+                        ? QStringLiteral("A complete draw is possible.")
+                        : QStringLiteral("No complete draw is possible: %1").arg(describeObstacle(draw.obstacle())));
+}
+
+int FrmExcl::chosenHousehold() const
+{
+    const QModelIndexList rows = List1->selectionModel()->selectedRows();
+    if (rows.size() != 1 || !m_exclusions.entries().at(rows.first().row()).household)
+        return -1;
+    return rows.first().row();
+}
+
+void FrmExcl::showChosenHousehold()
+{
+    const int index = chosenHousehold();
+    if (index < 0)
+        return;
+    const QStringList& members = m_exclusions.entries().at(index).names;
+    for (int row = 0; row < List2->count(); ++row)
+        List2->item(row)->setSelected(members.contains(List2->item(row)->text()));
 }
 
 void FrmExcl::updateButtons()
 {
     Command1->setEnabled(Combo1->currentIndex() >= 0 && Combo1->currentText() != Combo2->currentText());
     Command2->setEnabled(List2->selectedItems().size() >= 2);
+    Command9->setEnabled(chosenHousehold() >= 0 && List2->selectedItems().size() >= 2);
     Command3->setEnabled(!List1->selectedItems().isEmpty());
     Command5->setEnabled(!m_exclusions.isEmpty());
 }
@@ -159,23 +213,63 @@ void FrmExcl::Command1_Click()
 {
     if (Combo1->currentIndex() < 0 || Combo2->currentIndex() < 0)
         return;
-    if (m_exclusions.addPair(Combo1->currentText(), Combo2->currentText())) {
-        refresh();
-        List1->setCurrentRow(List1->count() - 1);
+    const QString giver = Combo1->currentText();
+    const QString recipient = Combo2->currentText();
+    const bool both = Check1->isChecked();
+    const bool added = m_exclusions.addPair(giver, recipient);
+    const bool addedBack = both && m_exclusions.addPair(recipient, giver);
+    if (!added && !addedBack) {
+        alert(both ? QStringLiteral("%1 > %2 and %2 > %1 are already in the list.").arg(giver, recipient)
+                   : QStringLiteral("%1 > %2 is already in the list.").arg(giver, recipient));
+        return;
     }
+    refresh();
+    List1->setCurrentRow(List1->count() - 1);
 }
 
-void FrmExcl::Command2_Click()
+QStringList FrmExcl::chosenNames() const
 {
     QStringList members;
     for (int row = 0; row < List2->count(); ++row) {
         if (List2->item(row)->isSelected())
             members.append(List2->item(row)->text());
     }
-    if (m_exclusions.addHousehold(members)) {
-        List2->clearSelection();
+    return members;
+}
+
+void FrmExcl::Command2_Click()
+{
+    const QStringList members = chosenNames();
+    if (members.size() < 2)
+        return;
+    if (!m_exclusions.addHousehold(members)) {
+        alert(QStringLiteral("%1 are already in one household.").arg(joinNames(members)));
+        return;
+    }
+    List2->clearSelection();
+    refresh();
+    List1->setCurrentRow(List1->count() - 1);
+}
+
+void FrmExcl::Command9_Click()
+{
+    const int index = chosenHousehold();
+    if (index < 0)
+        return;
+    // Members keep their places; those not in this exchange are not among the names to choose from and stay.
+    const QStringList chosen = chosenNames();
+    QStringList members;
+    for (const QString& name : m_exclusions.entries().at(index).names) {
+        if (!m_inPlay.contains(name) || chosen.contains(name))
+            members.append(name);
+    }
+    for (const QString& name : chosen) {
+        if (!members.contains(name))
+            members.append(name);
+    }
+    if (m_exclusions.changeHousehold(index, members)) {
         refresh();
-        List1->setCurrentRow(List1->count() - 1);
+        List1->setCurrentRow(index);
     }
 }
 
@@ -246,8 +340,15 @@ void FrmExcl::Command5_Click()
         return;
     rememberFolder(path);
     QString reason;
-    if (!saveWholeFile(path, pairListText(m_exclusions.pairs()), &reason))
+    if (!saveWholeFile(path, exclusionListText(m_exclusions), &reason)) {
         showSaveError(this, path, reason);
+        return;
+    }
+    m_owner->exclusionsKeptInFile(m_exclusions);
+    Desktop::current().message(this, {QStringLiteral("File Saved"),
+                                      QStringLiteral("Exclusions were successfully saved to\r\n\r\n\"") +
+                                          QDir::toNativeSeparators(path) + QLatin1Char('"'),
+                                      Desktop::Icon::Information, Desktop::Buttons::Ok});
 }
 
 void FrmExcl::Command6_Click()
@@ -255,6 +356,33 @@ void FrmExcl::Command6_Click()
     const std::optional<QByteArray> bytes = readChosenFile(QStringLiteral("Select file to load..."));
     if (!bytes)
         return;
-    m_exclusions = {};
-    addPairs(pairsFromListText(*bytes).pairs);
+    const Exclusions loaded = exclusionsFromListText(*bytes);
+    if (loaded.isEmpty()) {
+        alert(QStringLiteral("No exclusions were found in %1. The list is left as it was.").arg(m_chosenPath));
+        return;
+    }
+    bool replace = true;
+    if (!m_exclusions.isEmpty()) {
+        const auto answer = Desktop::current().message(
+            this, {QStringLiteral("Please Confirm"),
+                   QStringLiteral("Replace the exclusions in the list with those in %1? Choose No to add them to the "
+                                  "list instead.")
+                       .arg(m_chosenPath),
+                   Desktop::Icon::Question, Desktop::Buttons::YesNoCancel});
+        if (answer == Desktop::Answer::Cancel)
+            return;
+        replace = answer == Desktop::Answer::Yes;
+    }
+    if (replace) {
+        m_exclusions = loaded;
+        m_owner->exclusionsKeptInFile(loaded);
+    } else {
+        for (const Exclusions::Entry& entry : loaded.entries()) {
+            if (entry.household)
+                m_exclusions.addHousehold(entry.names);
+            else
+                m_exclusions.addPair(entry.names.at(0), entry.names.at(1));
+        }
+    }
+    refresh();
 }

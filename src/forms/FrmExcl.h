@@ -8,13 +8,16 @@
 #include <optional>
 
 class Form2;
+class QCheckBox;
 class QComboBox;
+class QLabel;
 class QListWidget;
 class QPushButton;
 
-// The exclusions dialog: who must never draw whom. Lists the pairs and households, adds a pair from two
-// drop-downs or a household from several names, removes entries, and reads and writes "Giver > Recipient" lists.
-// Works on a copy; OK hands it back to the session.
+// The exclusions dialog: who must never draw whom. Lists the pairs and households, adds a pair (one way or both)
+// from two drop-downs or a household from several names, changes a household's members, removes entries, reads and
+// writes exclusion lists, and says as the list changes whether the givers left can still all draw. Works on a copy;
+// OK hands it back to the session.
 class FrmExcl : public QDialog
 {
     Q_OBJECT
@@ -30,11 +33,18 @@ public slots:
     void Command4_Click(); // Add pairs from a results file...
     void Command5_Click(); // Save...
     void Command6_Click(); // Load...
+    void Command9_Click(); // Change household
 
 private:
     void refresh();
     void updateButtons();
+    // A household chosen in the list shows its members chosen among the names, ready to change.
+    void showChosenHousehold();
+    // The one household chosen in the list, or -1.
+    int chosenHousehold() const;
+    void updateOutlook();
     void addPairs(const QList<ResultPair>& pairs);
+    QStringList chosenNames() const;
     QString lastUsedFolder() const;
     void rememberFolder(const QString& path);
     void alert(const QString& text);
@@ -50,6 +60,7 @@ private:
     QComboBox* Combo1;
     QComboBox* Combo2;
     QPushButton* Command1;
+    QCheckBox* Check1;
     QListWidget* List2;
     QPushButton* Command2;
     QPushButton* Command3;
@@ -58,4 +69,6 @@ private:
     QPushButton* Command6;
     QPushButton* Command7;
     QPushButton* Command8;
+    QPushButton* Command9;
+    QLabel* Label3;
 };

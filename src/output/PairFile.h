@@ -1,5 +1,6 @@
 #pragma once
 
+#include "session/Exclusions.h"
 #include "session/ResultPair.h"
 
 #include <QByteArray>
@@ -19,12 +20,16 @@ struct PairFile {
 // ends, the program's encodings (see TextEncoding.h).
 PairFile pairsFromResultsText(const QByteArray& bytes);
 
-// The pairs of an exclusion list: every line that holds " > ", split at the first one; a results file's header is
-// passed over, so last year's results load as they are.
-PairFile pairsFromListText(const QByteArray& bytes);
+// An exclusion list: "Giver > Recipient" lines for pairs and "Ann + Bob + Cid" lines for households, in the list's
+// order. A line that will not read back the same way as plain text (a name holding " > " or " + ", or opening with a
+// double quote) has every name in double quotes, a quote inside doubled: "Bob > Jr" > "Ann". Each line ends with
+// CR LF, encoded as the program's other text files.
+QByteArray exclusionListText(const Exclusions& exclusions);
 
-// The pairs as "Giver > Recipient" lines, each ended by CR LF, encoded as the program's other text files.
-QByteArray pairListText(const QList<ResultPair>& pairs);
+// Reads what exclusionListText() writes, and older lists of "Giver > Recipient" lines only (split at the first
+// " > ", as they always were). A results file's header is passed over, so last year's results load as they are;
+// lines that are neither pair nor household are passed over. Repeats are dropped as Exclusions does.
+Exclusions exclusionsFromListText(const QByteArray& bytes);
 
 // Far more than any list of pairs; a larger file is refused unread.
 constexpr qint64 MaxPairFileSize = 64 * 1024 * 1024;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Draw.h"
+#include "DrawMatching.h"
 #include "Exclusions.h"
 #include "ResultPair.h"
 
@@ -8,11 +9,16 @@
 #include <QList>
 #include <QStringList>
 
-#include <functional>
 #include <memory>
 
-// Asked now and then during a long search; returning false cancels it.
-using KeepGoing = std::function<bool()>;
+// A draw every complete draw must contain: `giver` (all its copies) draws exactly `recipients`, so none of those may
+// draw `giver` back.
+struct ForcedDraw {
+    QString giver;
+    QStringList recipients;
+
+    friend bool operator==(const ForcedDraw&, const ForcedDraw&) = default;
+};
 
 // Why no complete draw exists, in the organiser's terms.
 struct DrawObstacle {
@@ -20,13 +26,11 @@ struct DrawObstacle {
     QStringList givers;
     // How many times each of them stands in the group, when more than once.
     QHash<QString, int> copies;
-    // ... because between them they may only draw these names (in recipient-pool order).
+    // ... because between them they may only draw these names (in recipient-pool order), once the forced draws
+    // below, in their order, are taken into account.
     QStringList allowed;
-    // Names that must draw every copy of some names, who therefore may not draw them back: "X" with the names X
-    // must draw. Empty unless that reasoning was needed.
-    QString forcedGiver;
-    QStringList forcedRecipients;
-    // True when the group could be served, but only with two people drawing each other.
+    QList<ForcedDraw> forced;
+    // Instead: the group, drawing on its own, could only all draw with two of them drawing each other.
     bool onlyBothWays = false;
 };
 
@@ -34,13 +38,9 @@ class CompleteDrawSearch;
 
 // Decides exactly whether every giver left can draw a recipient under the whole rule — nobody draws themself,
 // nobody draws someone who drew them (in the results or in the same draw), nobody draws a name they are excluded
-// from — and finds such a draw, at random, when one exists.
-//
-// Bipartite matching between giver and pool positions decides the rule without its "not both ways" clause; when no
-// matching serves every giver, Hall's theorem yields the group of givers with too few names to draw. Names forced
-// onto a giver (a group with exactly as many names to draw as members) may not draw that giver back, which is
-// added before matching again. A matching that pairs two people both ways is repaired by exchanging recipients;
-// when repairs run out, an exhaustive search settles the question.
+// from — and finds such a draw, at random, when one exists. The parts, each exact on its own: DrawMatching (every
+// rule but "not both ways", with Hall's explanation), applyForcedDraws (what the rule forces), ExhaustiveSearch
+// (the "not both ways" clause).
 class CompleteDraw
 {
 public:
@@ -50,13 +50,14 @@ public:
                  const Exclusions& exclusions);
     ~CompleteDraw();
 
-    // Only decides; Found means a complete draw exists.
+    // Only decides; Found means a complete draw exists. Exact, and the same answer every time.
     Status decide(const KeepGoing& keepGoing = {});
     // Decides and, when possible, draws: newPairs() in giver order and remainingPool() then hold the draw.
     Status solve(const RandomSource& random, const KeepGoing& keepGoing = {});
 
     const QList<ResultPair>& newPairs() const;
     QStringList remainingPool() const;
+    // After Impossible: why. Every statement in it follows from the rules and the statements before it.
     const DrawObstacle& obstacle() const;
 
 private:

@@ -211,9 +211,9 @@ public:
 
         m_drewFirst.assign(names, -1);
         m_drewLength.assign(names, 0);
-        m_drew.reserve(results.size() + givers.size());
-        for (const auto& [giver, recipient] : drew)
-            noteDrew(giver, recipient);
+        m_drew.reserve(drew.size() + givers.size());
+        for (const auto& [giver, recipient] : uniquePairs(drew, names))
+            noteNewDrew(giver, recipient);
         for (int t = 0; t < int(m_groups.size()); ++t)
             updateNeed(t);
 
@@ -326,7 +326,8 @@ private:
     // each is as large as the pool.
     static constexpr int TreeThreshold = 16;
     static constexpr int MaxTrees = 64;
-    static constexpr int ShortList = 8;
+    // Longer than a household the random runs take on (see Session), so household members are walked, not hashed.
+    static constexpr int ShortList = 64;
 
     int intern(const QString& name)
     {
@@ -377,11 +378,46 @@ private:
             m_pairLog.push_back(pairKey(giver, recipient));
     }
 
+    // The pairs without repeats or a name paired with itself, in their order. Households spelt out bring hundreds
+    // of thousands of pairs at once: one pass per recipient with a mark per giver drops the repeats, where a look-up
+    // per pair would cost a walk or a hash insertion each.
+    static std::vector<std::pair<int, int>> uniquePairs(const std::vector<std::pair<int, int>>& pairs, int names)
+    {
+        std::vector<int> start(names + 1, 0);
+        for (const auto& pair : pairs)
+            ++start[pair.second + 1];
+        for (int id = 0; id < names; ++id)
+            start[id + 1] += start[id];
+        std::vector<int> byRecipient(pairs.size());
+        std::vector<int> fill(start.begin(), start.end() - 1);
+        for (const auto& pair : pairs)
+            byRecipient[fill[pair.second]++] = pair.first;
+        std::vector<int> markedFor(names, -1);
+        std::vector<std::pair<int, int>> unique;
+        unique.reserve(pairs.size());
+        for (int recipient = 0; recipient < names; ++recipient) {
+            for (int i = start[recipient]; i < start[recipient + 1]; ++i) {
+                const int giver = byRecipient[i];
+                if (giver != recipient && markedFor[giver] != recipient) {
+                    markedFor[giver] = recipient;
+                    unique.emplace_back(giver, recipient);
+                }
+            }
+        }
+        return unique;
+    }
+
     // Records that `giver` drew `recipient`, so `recipient` may no longer draw `giver`.
     void noteDrew(int giver, int recipient)
     {
         if (giver == recipient || alreadyDrew(giver, recipient))
             return;
+        noteNewDrew(giver, recipient);
+    }
+
+    // The same for a pair known to be new.
+    void noteNewDrew(int giver, int recipient)
+    {
         m_drew.push_back({giver, m_drewFirst[recipient]});
         m_drewFirst[recipient] = int(m_drew.size()) - 1;
         // A long list is looked up in a hash instead of walked, so a name drawn by thousands stays cheap.

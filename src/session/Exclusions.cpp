@@ -1,5 +1,7 @@
 #include "Exclusions.h"
 
+#include <algorithm>
+
 bool Exclusions::addPair(const QString& giver, const QString& recipient)
 {
     if (giver == recipient || m_pairs.value(giver).contains(recipient))
@@ -9,7 +11,10 @@ bool Exclusions::addPair(const QString& giver, const QString& recipient)
     return true;
 }
 
-bool Exclusions::addHousehold(const QStringList& names)
+namespace
+{
+
+QStringList distinct(const QStringList& names)
 {
     QStringList members;
     QSet<QString> seen;
@@ -19,7 +24,38 @@ bool Exclusions::addHousehold(const QStringList& names)
             members.append(name);
         }
     }
-    if (members.size() < 2)
+    return members;
+}
+
+} // namespace
+
+bool Exclusions::inOneHousehold(const QStringList& names) const
+{
+    if (names.isEmpty())
+        return false;
+    const QList<int> first = m_householdsOf.value(names.first());
+    for (int index : first) {
+        const QStringList& members = m_entries.at(index).names;
+        if (std::all_of(names.begin(), names.end(), [&members](const QString& name) { return members.contains(name); }))
+            return true;
+    }
+    return false;
+}
+
+bool Exclusions::changeHousehold(int index, const QStringList& names)
+{
+    const QStringList members = distinct(names);
+    if (index < 0 || index >= m_entries.size() || !m_entries.at(index).household || members.size() < 2)
+        return false;
+    m_entries[index].names = members;
+    reindex();
+    return true;
+}
+
+bool Exclusions::addHousehold(const QStringList& names)
+{
+    const QStringList members = distinct(names);
+    if (members.size() < 2 || inOneHousehold(members))
         return false;
     m_entries.append({members, true});
     for (const QString& name : members)

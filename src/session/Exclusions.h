@@ -28,8 +28,19 @@ public:
     // Adds "giver never draws recipient". Returns false, changing nothing, for a name paired with itself or a pair
     // already there.
     bool addPair(const QString& giver, const QString& recipient);
-    // Adds a household of the distinct names among `names`; false, changing nothing, when fewer than two remain.
+    // Adds a household of the distinct names among `names`; false, changing nothing, when fewer than two remain or
+    // one household already holds them all.
     bool addHousehold(const QStringList& names);
+    // Makes the household at `index` the distinct names among `names`; false, changing nothing, when fewer than two
+    // remain or the entry is not a household.
+    bool changeHousehold(int index, const QStringList& names);
+    // Whether "giver never draws recipient" is in the list as a pair.
+    bool hasPair(const QString& giver, const QString& recipient) const
+    {
+        return m_pairs.value(giver).contains(recipient);
+    }
+    // Whether one household holds every name of `names`.
+    bool inOneHousehold(const QStringList& names) const;
     void removeAt(int index);
     // The same entries with every `oldName` read as `newName`; an entry that would then pair a name with itself, or
     // repeat an earlier one, is left out.

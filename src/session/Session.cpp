@@ -435,8 +435,8 @@ void explain(AutoPickOutcome& outcome, const DrawObstacle& obstacle)
     outcome.obstacle = describeObstacle(obstacle);
     if (!obstacle.givers.isEmpty() && (outcome.strandedGiver.isEmpty() || obstacle.givers.size() == 1))
         outcome.strandedGiver = obstacle.givers.first();
-    outcome.strandedAlone = obstacle.givers.size() == 1 && obstacle.allowed.isEmpty() &&
-                            obstacle.forcedGiver.isEmpty() && !obstacle.onlyBothWays;
+    outcome.strandedAlone = obstacle.givers.size() == 1 && obstacle.allowed.isEmpty() && obstacle.forced.isEmpty() &&
+                            !obstacle.onlyBothWays;
 }
 
 } // namespace
