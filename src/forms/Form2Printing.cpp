@@ -99,4 +99,5 @@ void Form2::mnufileprint_Click()
         return;
     }
     ResultsSaved = true;
+    noteResultsSaved();
 }
