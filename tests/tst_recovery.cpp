@@ -180,6 +180,7 @@ private slots:
     void killedProgramGivesTheExchangeBack();
     void signalsEndCleanlyKeepingTheExchange_data();
     void signalsEndCleanlyKeepingTheExchange();
+    void signalDoesNotWaitOnAQuestion_data();
     void signalDoesNotWaitOnAQuestion();
     void twoRunningCopiesKeepSeparateFiles();
 
@@ -648,19 +649,43 @@ void TestRecovery::signalsEndCleanlyKeepingTheExchange()
     QVERIFY(QDir(home.path() + "/data/Tinselpick/recovery").entryList(QDir::Files).isEmpty());
 }
 
+void TestRecovery::signalDoesNotWaitOnAQuestion_data()
+{
+    QTest::addColumn<bool>("atStartUp");
+    QTest::newRow("the exit question") << false;
+    QTest::newRow("the offer of a left exchange") << true;
+}
+
 void TestRecovery::signalDoesNotWaitOnAQuestion()
 {
+    QFETCH(bool, atStartUp);
     const QTemporaryDir home;
+    const QString file = slotFile(home.path() + "/data/Tinselpick/recovery", 1);
+    if (atStartUp) {
+        Child first(home.path(), "no");
+        first.await("started");
+        first.send("build c");
+        first.await("state");
+        first.killHard();
+    }
+    const QByteArray left = readBytes(file);
+
     Child child(home.path(), "wait");
-    child.await("started");
-    child.send("build c");
-    const RecoveryState before = child.awaitState("state");
-    child.send("exit");
+    RecoveryState before;
+    if (!atStartUp) {
+        child.await("started");
+        child.send("build c");
+        before = child.awaitState("state");
+        child.send("exit");
+    }
     child.await("asking");
-    QCOMPARE(child.messages().constLast(), ExitQuestion.text);
+    QCOMPARE(child.messages().constLast(), atStartUp ? offer("47 names, 5 pairs drawn").text : ExitQuestion.text);
     child.signal(SIGTERM);
     QVERIFY(child.finished());
-    QVERIFY(stateIn(slotFile(home.path() + "/data/Tinselpick/recovery", 1)) == before);
+    if (atStartUp)
+        QCOMPARE(readBytes(file), left);
+    else
+        QVERIFY(stateIn(file) == before);
 }
 
 void TestRecovery::twoRunningCopiesKeepSeparateFiles()

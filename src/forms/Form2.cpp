@@ -341,6 +341,7 @@ void Form2::updateCommands()
 
 void Form2::Form_Load()
 {
+    listenForEndRequests();
     configureSettings();
     hookMainWindow();
     loadTutorial();

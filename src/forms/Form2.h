@@ -139,6 +139,8 @@ private:
     void unloadTutorial();
     void unhookMainWindow();
     void unloadOtherWindows();
+    // From the start: a signal or a logout ends the program the way endOnSignal() and agreeToSessionEnd() say.
+    void listenForEndRequests();
     // After the start-up screen: takes this copy's recovery file, offers back an exchange an unexpected end left,
     // and starts keeping this one.
     void startRecovery();
@@ -171,6 +173,8 @@ private:
     bool m_sessionEnding = false;
     // A signal asked the program to end: answers to questions still returning are not the organiser's.
     bool m_endingOnSignal = false;
+    // Left exchanges are being offered back.
+    bool m_offeringLeft = false;
 
     QGroupBox* Frame1;
     QGroupBox* Frame2;

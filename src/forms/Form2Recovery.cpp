@@ -38,20 +38,28 @@ void Form2::restoreExchange(const RecoveryState& state)
     ResultsSaved = state.resultsSaved;
 }
 
-void Form2::startRecovery()
+void Form2::listenForEndRequests()
 {
-    if (m_recovery)
+    if (m_terminationSignals != nullptr)
         return;
-    m_recovery = std::make_unique<RecoveryKeeper>(RecoveryKeeper::standardFolder(), [this] { return recoveryState(); });
     m_terminationSignals = new TerminationSignals(this);
     connect(m_terminationSignals, &TerminationSignals::received, this, &Form2::endOnSignal);
     if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         connect(application, &QGuiApplication::commitDataRequest, this, &Form2::commitData);
+}
+
+void Form2::startRecovery()
+{
+    if (m_recovery || m_endingOnSignal)
+        return;
+    m_recovery = std::make_unique<RecoveryKeeper>(RecoveryKeeper::standardFolder(), [this] { return recoveryState(); });
     // Anything the organiser does after agreeing to a logout means the logout did not happen after all.
     connect(m_recovery.get(), &RecoveryKeeper::changed, this, [this] { m_sessionEnding = false; });
     if (!m_recovery->claimSlot())
         return;
+    m_offeringLeft = true;
     offerLeftExchanges();
+    m_offeringLeft = false;
     m_recovery->watch(m_session);
     m_recovery->exchangeChanged();
 }
@@ -139,7 +147,10 @@ bool Form2::agreeToSessionEnd(bool mayAsk)
 void Form2::endOnSignal()
 {
     m_endingOnSignal = true;
-    if (m_recovery)
+    // While a left exchange is being offered this copy's own file may still be that exchange: leave it untouched.
+    if (m_recovery && m_offeringLeft)
+        m_recovery->keepUnchanged();
+    else if (m_recovery)
         m_recovery->keepOnExit();
     // Leaves every event loop, a question's too, without answering it; a question asked after this returns at once.
     // If the main loop has not started yet, the queued exit ends it as soon as it does.

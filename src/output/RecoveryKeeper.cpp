@@ -204,6 +204,13 @@ void RecoveryKeeper::keepOnExit()
     writeNow();
 }
 
+void RecoveryKeeper::keepUnchanged()
+{
+    m_timer.stop();
+    m_keep = true;
+    m_finished = true;
+}
+
 void RecoveryKeeper::removeOwnFile()
 {
     if (!m_path.isEmpty())

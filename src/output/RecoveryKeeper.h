@@ -69,6 +69,8 @@ public:
     // The program is about to end without its normal shutdown but on purpose (a signal, a logout): writes now and
     // leaves the file for the next start. Later changes are still written.
     void keepOnExit();
+    // The same without writing: the file stays exactly as it is, and nothing is written from now on.
+    void keepUnchanged();
 
     // Writes made so far.
     int writes() const { return m_writes; }

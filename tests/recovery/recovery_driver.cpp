@@ -135,7 +135,9 @@ int main(int argc, char* argv[])
         char buffer[256];
         const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
         if (got <= 0) {
+            // The test has gone: so does the driver.
             commands.setEnabled(false);
+            QCoreApplication::exit(0);
             return;
         }
         pending.append(buffer, got);
