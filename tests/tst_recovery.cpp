@@ -202,6 +202,7 @@ void TestRecovery::initTestCase()
 
 void TestRecovery::init()
 {
+    QFile::remove(programStoreFile());
     QVERIFY(QDir(m_folder).removeRecursively());
     switchOffStartupScreen();
     m_desktop = std::make_unique<ScriptedDesktop>();
@@ -209,9 +210,11 @@ void TestRecovery::init()
 
 void TestRecovery::cleanup()
 {
-    VERIFY_SCRIPT_DONE(*m_desktop);
+    // Tear down first, so that a failed check cannot leave this test's window to the next one.
+    const QStringList pending = m_desktop->pending();
     m_window.reset();
     m_desktop.reset();
+    QVERIFY2(pending.isEmpty(), qPrintable(pending.join("; ")));
 }
 
 void TestRecovery::startWindow()
