@@ -16,6 +16,7 @@
 #include "Twips.h"
 #include "assets/Assets.h"
 #include "output/Module2.h"
+#include "output/RecoveryKeeper.h"
 #include "output/ResultsFormat.h"
 #include "output/TextFiles.h"
 #include "platform/Desktop.h"
@@ -342,10 +343,12 @@ void Form2::updateCommands()
 
 void Form2::Form_Load()
 {
+    listenForEndRequests();
     configureSettings();
     hookMainWindow();
     loadTutorial();
     showStartupScreen();
+    startRecovery();
     // Centre on the screen the window will open on.
     if (const QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
@@ -366,7 +369,7 @@ void Form2::unloadOtherWindows()
     }
 }
 
-bool Form2::Form_Unload()
+bool Form2::mayLeave()
 {
     if (!m_session.results().isEmpty() && !ResultsSaved) {
         const auto answer = Desktop::current().message(
@@ -386,6 +389,13 @@ bool Form2::Form_Unload()
         if (answer != Desktop::Answer::Yes)
             return false;
     }
+    return true;
+}
+
+bool Form2::Form_Unload()
+{
+    if (!mayLeave())
+        return false;
     unloadTutorial();
     unhookMainWindow();
     unloadOtherWindows();
@@ -394,10 +404,19 @@ bool Form2::Form_Unload()
 
 void Form2::closeEvent(QCloseEvent* event)
 {
-    if (Form_Unload())
+    // A logout the organiser already agreed to closes without asking again and keeps the exchange for the next start.
+    if (m_sessionEnding) {
         event->accept();
-    else
+        return;
+    }
+    if (Form_Unload()) {
+        // The normal end: nothing is left to offer back.
+        if (m_recovery)
+            m_recovery->finish();
+        event->accept();
+    } else {
         event->ignore();
+    }
 }
 
 void Form2::keyPressEvent(QKeyEvent* event)
@@ -578,6 +597,7 @@ void Form2::mnufilesave_Click()
     Desktop::current().message(this, {QString(), QStringLiteral("File saved successfully."), Desktop::Icon::Information,
                                       Desktop::Buttons::Ok});
     ResultsSaved = true;
+    noteResultsSaved();
 }
 
 void Form2::mnuhelptopics_Click()

@@ -8,8 +8,13 @@
 #include <QRect>
 
 #include <array>
+#include <memory>
 
 class Form4;
+class QSessionManager;
+class RecoveryKeeper;
+class TerminationSignals;
+struct RecoveryState;
 class QAction;
 class QFrame;
 class QGroupBox;
@@ -65,6 +70,20 @@ public:
     // The highlight rectangles, numbered 1 to 5 as the tutorial refers to them.
     QFrame* Shape1(int index) const { return m_shapes.at(index - 1); }
 
+    // Keeping the exchange safe from an unexpected end (Form2Recovery.cpp).
+    // The exchange as the recovery file keeps it, and the same put back.
+    RecoveryState recoveryState() const;
+    void restoreExchange(const RecoveryState& state);
+    // The keeper of this window's recovery file; null before Form_Load.
+    RecoveryKeeper* recovery() const { return m_recovery.get(); }
+    // The desktop session is ending (a logout): asks the exit question when `mayAsk` and results are unsaved, and
+    // returns false when the organiser wants to stay, so the logout is cancelled. Otherwise keeps the exchange for
+    // the next start and lets the window close without asking again.
+    bool agreeToSessionEnd(bool mayAsk);
+    // A request to end arrived as a signal: keeps the exchange for the next start and leaves at once, answering no
+    // question.
+    void endOnSignal();
+
 public slots:
     void mnufileadd_Click();
     void mnufilepick_Click();
@@ -112,6 +131,8 @@ private:
     bool threeNameRule();
     // Asks before leaving unsaved results; returns false when the user wants to stay.
     bool Form_Unload();
+    // The exit question alone, asked only when results are unsaved; false when the user wants to stay.
+    bool mayLeave();
 
     // Start-up and shutdown steps of the windows and services that live beside the main window.
     void configureSettings();
@@ -121,6 +142,15 @@ private:
     void unloadTutorial();
     void unhookMainWindow();
     void unloadOtherWindows();
+    // From the start: a signal or a logout ends the program the way endOnSignal() and agreeToSessionEnd() say.
+    void listenForEndRequests();
+    // After the start-up screen: takes this copy's recovery file, offers back an exchange an unexpected end left,
+    // and starts keeping this one.
+    void startRecovery();
+    void offerLeftExchanges();
+    void commitData(QSessionManager& manager);
+    // The results were just saved or printed: the recovery file should say so.
+    void noteResultsSaved();
 
     QAction* action(const char* name) const;
 
@@ -143,6 +173,14 @@ private:
     Session m_session;
     bool m_pickDeclined = false;
     Exclusions m_exclusionsInFile;
+    std::unique_ptr<RecoveryKeeper> m_recovery;
+    TerminationSignals* m_terminationSignals = nullptr;
+    // The organiser agreed to a logout and nothing changed since: the close that follows asks nothing.
+    bool m_sessionEnding = false;
+    // A signal asked the program to end: answers to questions still returning are not the organiser's.
+    bool m_endingOnSignal = false;
+    // Left exchanges are being offered back.
+    bool m_offeringLeft = false;
 
     QGroupBox* Frame1;
     QGroupBox* Frame2;

@@ -131,4 +131,5 @@ void Form2::mnufileprint_Click()
         return;
     }
     ResultsSaved = true;
+    noteResultsSaved();
 }

@@ -178,6 +178,16 @@ void Session::emptyPools()
     replaceNames(m_recipientModel, m_recipients, {});
 }
 
+void Session::replaceExchange(QStringList givers, QStringList recipients, QList<ResultPair> results)
+{
+    replaceNames(m_giverModel, m_givers, std::move(givers));
+    replaceNames(m_recipientModel, m_recipients, std::move(recipients));
+    m_resultsModel->beginResetModel();
+    m_results = std::move(results);
+    m_resultsModel->endResetModel();
+    setCandidates({});
+}
+
 void Session::recordPair(const QString& giver, const QString& recipient)
 {
     appendPairs({{giver, recipient}});

@@ -70,6 +70,9 @@ public:
     // The same for a whole list, with one notification per pool.
     void enterNames(const QStringList& names);
     void emptyPools();
+    // Replaces the pools and the results all at once, each view hearing of it once: an exchange brought back whole.
+    // Leaves the selections empty and the exclusions as they are.
+    void replaceExchange(QStringList givers, QStringList recipients, QList<ResultPair> results);
     void recordPair(const QString& giver, const QString& recipient);
     // Removes the first recipient-pool entry equal to `name`; nothing when there is none.
     void removeDrawnRecipient(const QString& name);

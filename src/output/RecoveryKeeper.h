@@ -1,0 +1,96 @@
+#pragma once
+
+#include "RecoveryFormat.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+class QLockFile;
+class Session;
+
+// Keeps the exchange in progress in a file of its own, so that a crash, a kill or a power cut loses none of it.
+//
+// Each running copy of the program takes a slot in the folder: a lock held for as long as it runs, and the recovery
+// file beside it. A recovery file whose lock nobody holds was left by a copy that ended without its normal shutdown;
+// the next copy to start claims it and offers it back.
+//
+// The file is rewritten whole after the exchange changes, at most once per turn of the event loop, however many
+// changes the turn made; a change of selection alone waits a moment longer, so stepping through a long pool does
+// not rewrite the file at every key press. An exchange without names leaves no file.
+class RecoveryKeeper : public QObject
+{
+    Q_OBJECT
+public:
+    using Snapshot = std::function<RecoveryState()>;
+
+    // `snapshot` returns the exchange as it stands now.
+    RecoveryKeeper(QString folder, Snapshot snapshot, QObject* parent = nullptr);
+    // Removes this copy's file unless keepOnExit() was called: only an end that never reaches here (a crash, a kill,
+    // a power cut) or a deliberate keep leaves it for the next start.
+    ~RecoveryKeeper() override;
+
+    // The folder of the per-user data where the program keeps its recovery files.
+    static QString standardFolder();
+
+    // Takes the first slot no running copy holds. False, keeping nothing, when the folder cannot be made or every
+    // slot is taken.
+    bool claimSlot();
+    // This copy's recovery file; empty before claimSlot() succeeded.
+    QString filePath() const { return m_path; }
+
+    // Recovery files that copies no longer running left behind, lowest slot first (this copy's own, if its previous
+    // holder crashed, among them). Each stays locked by this copy until it is settled by one of the three below.
+    QStringList claimLeftFiles();
+    // Removes a claimed file: its exchange was restored, or the organiser did not want it back.
+    void discardLeftFile(const QString& path);
+    // Renames a claimed file that could not be read, so that it is neither lost nor offered again. Returns the new
+    // path, or an empty text when it could not be renamed.
+    QString setAsideLeftFile(const QString& path);
+    // Lets go of every claimed file still unsettled; the next start offers them again.
+    void releaseLeftFiles();
+
+    // Starts following the session's lists, selections and exclusions.
+    void watch(const Session& session);
+    // Something outside the session's lists changed (whether the results were saved): write at the next turn.
+    void exchangeChanged();
+    void selectionChanged();
+
+    // Writes the file now (or removes it when the exchange has no names). Returns whether the file now matches the
+    // exchange.
+    bool writeNow();
+    // The program ends without keeping the exchange: the file goes and nothing is written from now on.
+    void finish();
+    // The program is about to end without its normal shutdown but on purpose (a signal, a logout): writes now and
+    // leaves the file for the next start. Later changes are still written.
+    void keepOnExit();
+    // The same without writing: the file stays exactly as it is, and nothing is written from now on.
+    void keepUnchanged();
+
+    // Writes made so far.
+    int writes() const { return m_writes; }
+
+signals:
+    // The exchange itself changed (not just a selection).
+    void changed();
+
+private:
+    void removeOwnFile();
+    void releaseLeftFile(const QString& path);
+
+    QString m_folder;
+    Snapshot m_snapshot;
+    QString m_path;
+    std::unique_ptr<QLockFile> m_lock;
+    // Claimed files of other slots and their locks.
+    std::map<QString, std::unique_ptr<QLockFile>> m_claimed;
+    QTimer m_timer;
+    bool m_finished = false;
+    bool m_keep = false;
+    int m_writes = 0;
+};
