@@ -33,6 +33,8 @@ void tellError(QWidget* owner, const QString& text)
 
 void Form2::mnufileprint_Click()
 {
+    if (!pairsMayBeShown())
+        return;
     if (!m_session.givers().isEmpty() &&
         !confirmed(this, QStringLiteral("All names have not been picked yet. Are you sure you want to print the "
                                         "results?")))

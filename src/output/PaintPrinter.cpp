@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QFontMetricsF>
+#include <QPageLayout>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -49,10 +50,31 @@ std::unique_ptr<PaintPrinter> PaintPrinter::pdfFile(const QString& path)
     return printer;
 }
 
+std::unique_ptr<PaintPrinter> PaintPrinter::pdfDocument(const QPageLayout& layout, int resolution, const QString& title)
+{
+    std::unique_ptr<PaintPrinter> printer(new PaintPrinter);
+    printer->m_pdf = std::make_unique<QBuffer>();
+    printer->m_pdf->open(QIODevice::WriteOnly);
+    auto writer = std::make_unique<QPdfWriter>(printer->m_pdf.get());
+    writer->setResolution(resolution);
+    writer->setPageLayout(layout);
+    writer->setTitle(title);
+    writer->setCreator(QStringLiteral("Tinselpick"));
+    printer->m_device = writer.get();
+    printer->m_writer = std::move(writer);
+    return printer;
+}
+
+const QByteArray& PaintPrinter::pdfData() const
+{
+    static const QByteArray none;
+    return m_pdf ? m_pdf->data() : none;
+}
+
 bool PaintPrinter::startDoc()
 {
     // A file that cannot be written is better found out before the work than after it.
-    if (m_pdf) {
+    if (m_pdf && !m_pdfPath.isEmpty()) {
         QSaveFile probe(m_pdfPath);
         if (!probe.open(QIODevice::WriteOnly))
             return false;
@@ -108,6 +130,54 @@ float PaintPrinter::pageHeight() const
     return float(m_device->height() / m_scaleY);
 }
 
+float PaintPrinter::pageWidth() const
+{
+    return float(m_device->width() / m_scaleX);
+}
+
+void PaintPrinter::setLineStyle(LineStyle style)
+{
+    if (style == LineStyle::Solid) {
+        m_painter.setPen(Qt::black);
+        return;
+    }
+    // A hairline's dashes would be a few device pixels long and print as a solid line; these are drawn a little
+    // wider, with dashes in proportion, so that they can be seen and cut along.
+    QPen pen(Qt::black, m_device->logicalDpiX() * 0.6 / 72);
+    if (style == LineStyle::Dashed) {
+        pen.setDashPattern({8, 5});
+    } else {
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setDashPattern({0.5, 4});
+    }
+    m_painter.setPen(pen);
+}
+
+void PaintPrinter::setFontSize(float points)
+{
+    if (points == m_fontSize && m_metrics)
+        return;
+    if (!m_baseFont)
+        m_baseFont = m_painter.font();
+    QFont font = *m_baseFont;
+    if (points > 0)
+        font.setPointSizeF(points);
+    m_fontSize = points;
+    m_painter.setFont(font);
+    m_metrics = std::make_unique<QFontMetricsF>(font, m_device);
+    m_ascent = float(m_metrics->ascent() / m_scaleY);
+    m_height = float(m_metrics->height() / m_scaleY);
+}
+
+void PaintPrinter::printTurned(float x, float y, const QString& text)
+{
+    m_painter.save();
+    m_painter.translate(device(x, y));
+    m_painter.rotate(180);
+    m_painter.drawText(QPointF(0, m_ascent * m_scaleY), text);
+    m_painter.restore();
+}
+
 bool PaintPrinter::startPage()
 {
     return m_device->newPage();
@@ -117,7 +187,7 @@ bool PaintPrinter::endDoc()
 {
     if (!m_painter.end())
         return false;
-    if (!m_pdf)
+    if (!m_pdf || m_pdfPath.isEmpty())
         return true;
     QSaveFile file(m_pdfPath);
     if (!file.open(QIODevice::WriteOnly) || file.write(m_pdf->data()) != m_pdf->data().size())

@@ -2,10 +2,13 @@
 
 #include "Printer.h"
 
+#include <QFont>
 #include <QPainter>
 
 #include <memory>
+#include <optional>
 
+class QPageLayout;
 class QPagedPaintDevice;
 class QPrinter;
 class QBuffer;
@@ -23,6 +26,10 @@ public:
     // A PDF file at `path` holding exactly what a printer would get. The file is written whole when the document
     // ends, and an existing file is replaced only then.
     static std::unique_ptr<PaintPrinter> pdfFile(const QString& path);
+    // A PDF made in memory only, on pages of `layout` at `resolution` dots per inch; once the document has ended,
+    // pdfData() holds it for the caller to write where it wants.
+    static std::unique_ptr<PaintPrinter> pdfDocument(const QPageLayout& layout, int resolution, const QString& title);
+    const QByteArray& pdfData() const;
 
     bool startDoc() override;
     float textWidth(const QString& text) const override;
@@ -30,6 +37,10 @@ public:
     void line(float x1, float y1, float x2, float y2) override;
     void rectangle(float x1, float y1, float x2, float y2) override;
     float pageHeight() const override;
+    float pageWidth() const override;
+    void setLineStyle(LineStyle style) override;
+    void setFontSize(float points) override;
+    void printTurned(float x, float y, const QString& text) override;
     bool endDoc() override;
     void abortDoc() override;
 
@@ -55,4 +66,7 @@ private:
     qreal m_scaleY = 1;
     float m_ascent = 0;
     float m_height = 0;
+    // The device's own font, and the size set last (0 for that font), for texts of other sizes.
+    std::optional<QFont> m_baseFont;
+    float m_fontSize = 0;
 };

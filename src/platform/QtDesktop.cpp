@@ -1,8 +1,8 @@
 #include "QtDesktop.h"
 
+#include "output/PaintPrinter.h"
 #include "shell/HelpViewer.h"
 #include "shell/LinkLauncher.h"
-#include "output/PaintPrinter.h"
 
 #include <QApplication>
 #include <QDir>
@@ -145,6 +145,19 @@ QString QtDesktop::saveFileName(QWidget* owner, const FileDialog& request)
             return path;
     }
     return {};
+}
+
+QString QtDesktop::folderName(QWidget* owner, const FileDialog& request)
+{
+    QFileDialog dialog(owner);
+    dialog.setWindowTitle(request.title);
+    dialog.setDirectory(request.folder);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
 }
 
 std::uint32_t QtDesktop::random()
