@@ -165,13 +165,24 @@ QStringList wrapText(const Printer& printer, const QString& text, float width, b
         // A word wider than a line of its own is cut where it must be, never between the halves of a character
         // written with two code units.
         while (!fits(line)) {
-            qsizetype cut = line.size() - 1;
-            while (cut > 1 && !fits(line.left(cut)))
-                --cut;
-            if (cut > 1 && line.at(cut - 1).isHighSurrogate())
-                --cut;
-            if (cut == 1 && line.at(0).isHighSurrogate())
+            // The longest start that fits, found by halving: a start is never narrower than a shorter one.
+            qsizetype cut = 1;
+            qsizetype tooLong = line.size();
+            while (tooLong - cut > 1) {
+                const qsizetype middle = (cut + tooLong) / 2;
+                (fits(line.left(middle)) ? cut : tooLong) = middle;
+            }
+            if (cut == 1 && !fits(line.left(1)))
+                cut = 0;
+            if (cut >= 1 && line.at(cut - 1).isHighSurrogate())
+                cut = cut > 1 ? cut - 1 : cut + 1;
+            else if (cut == 0 && line.at(0).isHighSurrogate())
                 cut = 2;
+            else if (cut == 0)
+                cut = 1;
+            // One character wider than the line stands on a line of its own.
+            if (cut >= line.size())
+                break;
             lines.append(line.left(cut));
             line = line.mid(cut);
         }
