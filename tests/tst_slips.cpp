@@ -110,6 +110,17 @@ bool inside(const QRectF& inner, const QRectF& outer)
     return inner.adjusted(0.01, 0.01, -0.01, -0.01).intersected(outer) == inner.adjusted(0.01, 0.01, -0.01, -0.01);
 }
 
+// Whether the straight piece lies on the straight line (both given as zero-width or zero-height boxes).
+bool onLine(const QRectF& piece, const QRectF& line)
+{
+    const auto near = [](qreal a, qreal b) { return std::abs(a - b) < 0.01; };
+    if (piece.height() == 0 && line.height() == 0)
+        return near(piece.y(), line.y()) && piece.left() >= line.left() - 0.01 && piece.right() <= line.right() + 0.01;
+    if (piece.width() == 0 && line.width() == 0)
+        return near(piece.x(), line.x()) && piece.top() >= line.top() - 0.01 && piece.bottom() <= line.bottom() + 0.01;
+    return false;
+}
+
 QString pdfText(const QString& path)
 {
     QProcess pdftotext;
@@ -156,6 +167,8 @@ private slots:
     void slipLayout_data();
     void slipLayout();
     void everySlipKeepsToItselfAndItsPage();
+    void linesOfAPartPage_data();
+    void linesOfAPartPage();
     void wrapping_data();
     void wrapping();
     void detailLines_data();
@@ -242,7 +255,7 @@ void TestSlips::slipLayout_data()
                                   << QStringList{"Spending limit: 10 pounds"};
 }
 
-// One slip takes the top-left eighth of the page: 5000 by 3500 twips on this printer.
+// One slip takes the top-left eighth of the page above the line on folding: 5000 by 3380 twips on this printer.
 void TestSlips::slipLayout()
 {
     QFETCH(ExchangeDetails, details);
@@ -251,7 +264,6 @@ void TestSlips::slipLayout()
     SlipPrinter printer(log);
     QVERIFY(PrintSlips(printer, {{"Ann", "Bob"}}, details));
 
-    const QRectF slip(0, 0, 5000, 3500);
     QList<QRectF> cuts, folds;
     for (const Drawn& line : only(*log, Drawn::Line)) {
         QVERIFY(line.style != Printer::LineStyle::Solid);
@@ -261,32 +273,32 @@ void TestSlips::slipLayout()
     std::sort(cuts.begin(), cuts.end(), [](const QRectF& a, const QRectF& b) {
         return std::tuple(a.x(), a.y(), a.width()) < std::tuple(b.x(), b.y(), b.width());
     });
-    QCOMPARE(cuts, QList<QRectF>({QRectF(0, 0, 0, 3500), QRectF(0, 0, 5000, 0), QRectF(0, 3500, 5000, 0),
-                                  QRectF(5000, 0, 0, 3500)}));
+    QCOMPARE(cuts, QList<QRectF>({QRectF(0, 0, 0, 3380), QRectF(0, 0, 5000, 0), QRectF(0, 3380, 5000, 0),
+                                  QRectF(5000, 0, 0, 3380)}));
     QCOMPARE(folds.size(), 2);
-    QVERIFY(folds.contains(QRectF(0, 1750, 5000, 0)));
-    QVERIFY(folds.contains(QRectF(2500, 0, 0, 3500)));
+    QVERIFY(folds.contains(QRectF(0, 1690, 5000, 0)));
+    QVERIFY(folds.contains(QRectF(2500, 0, 0, 3380)));
 
-    // The front, upright in the lower left quarter, is the largest text of the slip.
+    // The front, upright in the lower left quarter, is the largest text of the slip; the only other upright text
+    // is the line on cutting and folding, under the slips.
     const QList<Drawn> upright = only(*log, Drawn::Text);
-    const auto front = std::find_if(upright.begin(), upright.end(), [](const Drawn& d) { return d.text == "For Ann"; });
-    QVERIFY(front != upright.end());
-    QVERIFY(inside(front->box, QRectF(0, 1750, 2500, 1750)));
+    QCOMPARE(upright.size(), 2);
+    const Drawn front = upright.at(upright.at(0).text == "For Ann" ? 0 : 1);
+    const Drawn note = upright.at(upright.at(0).text == "For Ann" ? 1 : 0);
+    QCOMPARE(front.text, QString("For Ann"));
+    QVERIFY(inside(front.box, QRectF(0, 1690, 2500, 1690)));
     for (const Drawn& drawn : *log)
-        QVERIFY2(drawn.size <= front->size, qPrintable(drawn.text));
-    // The fold instructions are the only other thing outside.
-    QCOMPARE(upright.size(), 1 + (int)std::count_if(upright.begin(), upright.end(), [](const Drawn& d) {
-                                 return d.text != "For Ann" && QRectF(2500, 1750, 2500, 1750).contains(d.box);
-                             }));
+        QVERIFY2(drawn.size <= front.size, qPrintable(drawn.text));
+    QVERIFY2(note.text.startsWith("Cut along the dashed lines.") && note.box.top() >= 13520, qPrintable(note.text));
 
     // The inside is upside-down in the upper half: the message on the right of the sheet (the left page once
     // unfolded), the details on the left, nothing else.
     QStringList message, rest;
     for (const Drawn& drawn : only(*log, Drawn::Turned)) {
-        QVERIFY2(inside(drawn.box, QRectF(0, 0, 5000, 1750)), qPrintable(drawn.text));
-        if (inside(drawn.box, QRectF(2500, 0, 2500, 1750)))
+        QVERIFY2(inside(drawn.box, QRectF(0, 0, 5000, 1690)), qPrintable(drawn.text));
+        if (inside(drawn.box, QRectF(2500, 0, 2500, 1690)))
             message.append(drawn.text);
-        else if (inside(drawn.box, QRectF(0, 0, 2500, 1750)))
+        else if (inside(drawn.box, QRectF(0, 0, 2500, 1690)))
             rest.append(drawn.text);
         else
             QFAIL(qPrintable("text across the fold: " + drawn.text));
@@ -321,12 +333,16 @@ void TestSlips::everySlipKeepsToItselfAndItsPage()
         }
         if (drawn.kind == Drawn::Line)
             continue;
+        if (drawn.text.startsWith("Cut along")) {
+            QVERIFY(inside(drawn.box, QRectF(0, 13520, 10000, 480)));
+            continue;
+        }
         // Which slip the text is on, by its place on the page; it must lie wholly on that slip.
         const int column = int(drawn.box.center().x() / 5000);
-        const int row = int(drawn.box.center().y() / 3500);
+        const int row = int(drawn.box.center().y() / 3380);
         slip = page * 8 + row * 2 + column;
         QVERIFY2(slip < pairs.size(), qPrintable(drawn.text));
-        QVERIFY2(inside(drawn.box, QRectF(column * 5000, row * 3500, 5000, 3500)), qPrintable(drawn.text));
+        QVERIFY2(inside(drawn.box, QRectF(column * 5000, row * 3380, 5000, 3380)), qPrintable(drawn.text));
         QVERIFY2(drawn.box.right() <= 10000 && drawn.box.bottom() <= 14000, qPrintable(drawn.text));
         for (int other = 0; other < pairs.size(); ++other) {
             if (other == slip || other == (slip + 1) % pairs.size())
@@ -344,6 +360,60 @@ void TestSlips::everySlipKeepsToItselfAndItsPage()
     QCOMPARE(
         std::count_if(lines.begin(), lines.end(), [](const Drawn& d) { return d.style == Printer::LineStyle::Dashed; }),
         4);
+}
+
+void TestSlips::linesOfAPartPage_data()
+{
+    QTest::addColumn<int>("slips");
+    for (int slips : {1, 2, 3, 5, 8})
+        QTest::addRow("%d", slips) << slips;
+}
+
+// Every slip of the page is cut out all round and folded both ways; no line runs where there is no slip.
+void TestSlips::linesOfAPartPage()
+{
+    QFETCH(int, slips);
+    QList<ResultPair> pairs;
+    for (int i = 0; i < slips; ++i)
+        pairs.append({QString("G%1").arg(i), QString("R%1").arg(i)});
+    auto log = std::make_shared<QList<Drawn>>();
+    SlipPrinter printer(log);
+    QVERIFY(PrintSlips(printer, pairs, {}));
+    const float w = 5000, h = 3380;
+    const auto slipAt = [&](QPointF point) {
+        const int column = int(point.x() / w), row = int(point.y() / h);
+        return column >= 0 && column < 2 && row >= 0 && row < 4 && row * 2 + column < slips;
+    };
+    // A piece of line borders a slip when a point just beside its middle, on one side or the other, is on one.
+    const auto borders = [&](const QRectF& piece) {
+        const QPointF middle = piece.center();
+        const QPointF side = piece.width() > 0 ? QPointF(0, 1) : QPointF(1, 0);
+        return slipAt(middle + side) || slipAt(middle - side);
+    };
+    const auto covered = [&](const QList<QRectF>& lines, const QRectF& piece) {
+        return std::any_of(lines.begin(), lines.end(), [&](const QRectF& line) { return onLine(piece, line); });
+    };
+    QList<QRectF> cuts, folds;
+    for (const Drawn& line : only(*log, Drawn::Line))
+        (line.style == Printer::LineStyle::Dashed ? cuts : folds).append(line.box);
+    for (int i = 0; i < slips; ++i) {
+        const QRectF slip((i % 2) * w, (i / 2) * h, w, h);
+        for (const QRectF& edge : {QRectF(slip.topLeft(), QSizeF(w, 0)), QRectF(slip.bottomLeft(), QSizeF(w, 0)),
+                                   QRectF(slip.topLeft(), QSizeF(0, h)), QRectF(slip.topRight(), QSizeF(0, h))})
+            QVERIFY2(covered(cuts, edge), qPrintable(QString("slip %1").arg(i)));
+        QVERIFY(covered(folds, QRectF(slip.left(), slip.center().y(), w, 0)));
+        QVERIFY(covered(folds, QRectF(slip.center().x(), slip.top(), 0, h)));
+    }
+    for (const QRectF& line : cuts + folds) {
+        const float unit = line.width() > 0 ? w : h;
+        const float length = float(std::max(line.width(), line.height()));
+        QVERIFY(length > 0);
+        for (float at = 0; at < length; at += unit) {
+            const QRectF piece =
+                line.width() > 0 ? QRectF(line.x() + at, line.y(), unit, 0) : QRectF(line.x(), line.y() + at, 0, unit);
+            QVERIFY2(borders(piece), qPrintable(QString("line at %1,%2").arg(piece.x()).arg(piece.y())));
+        }
+    }
 }
 
 void TestSlips::wrapping_data()
