@@ -852,7 +852,7 @@ void TestExclusions::menuAndDialog()
     QStringList names;
     for (QAction* action : edit->actions())
         names.append(action->objectName());
-    QCOMPARE(names.mid(names.indexOf("mnueditallback") + 1), QStringList({"mnuedsep2", "mnueditexcl"}));
+    QCOMPARE(names.mid(names.indexOf("mnueditallback") + 1, 2), QStringList({"mnuedsep2", "mnueditexcl"}));
     QCOMPARE(window.findChild<QAction*>("mnueditexcl")->text(), QString("E&xclusions..."));
 
     whenModal<FrmExcl>([](FrmExcl* dialog) {

@@ -267,17 +267,19 @@ void TestMainWindow::sharedAccessKeyReachesEveryEnabledItem()
     QTest::keyClick(file, Qt::Key_P);
     QCOMPARE(file->activeAction(), m_window->findChild<QAction*>("mnufileprint"));
 
-    // With both enabled, P moves between them and wraps round; a key of its own still runs its item at once.
+    // With all enabled, P moves between them ("Save slips as &PDF files..." shares it too) and wraps round; a key of
+    // its own still runs its item at once.
     session().enterNames({"D"});
+    QTest::keyClick(file, Qt::Key_P);
+    QCOMPARE(file->activeAction(), m_window->findChild<QAction*>("mnufileslipspdf"));
     QTest::keyClick(file, Qt::Key_P);
     QCOMPARE(file->activeAction(), m_window->findChild<QAction*>("mnufilepick"));
     QTest::keyClick(file, Qt::Key_P);
     QCOMPARE(file->activeAction(), m_window->findChild<QAction*>("mnufileprint"));
-    m_desktop->expect({"Confirm",
-                       "All names have not been picked yet. Are you sure you want to save the results to a file?",
+    m_desktop->expect({"Please Confirm", "Clear all results and names from the giver and recipient pools?",
                        Desktop::Icon::Question, Desktop::Buttons::OkCancel},
                       Desktop::Answer::Cancel);
-    QTest::keyClick(file, Qt::Key_S);
+    QTest::keyClick(file, Qt::Key_C);
     QVERIFY(!file->isVisible());
     m_window->ResultsSaved = true;
 }

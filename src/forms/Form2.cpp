@@ -242,6 +242,8 @@ void Form2::buildMenus()
                 {"mnufilesep1", "-", nullptr},
                 {"mnufilesave", "&Save results to file...", &Form2::mnufilesave_Click},
                 {"mnufileprint", "&Print results", &Form2::mnufileprint_Click},
+                {"mnufileslips", "Print &slips...", &Form2::mnufileslips_Click},
+                {"mnufileslipspdf", "Save slips as &PDF files...", &Form2::mnufileslipspdf_Click},
                 {"mnufilesep3", "-", nullptr},
                 {"mnueditclearpools", "&Clear all and start new session", &Form2::mnueditclearpools_Click},
                 {"mnufilesep2", "-", nullptr},
@@ -258,7 +260,14 @@ void Form2::buildMenus()
                 {"mnueditallback", "Return &all results to pools", &Form2::mnueditallback_Click},
                 {"mnuedsep2", "-", nullptr},
                 {"mnueditexcl", "E&xclusions...", &Form2::mnueditexcl_Click},
+                {"mnueditdetails", "Exchange &details...", &Form2::mnueditdetails_Click},
             });
+    // Where a Qt desktop's programs keep what the window shows, and Ctrl+H is their usual key for hiding things.
+    addMenu(barMenu("mnuview", "&View"), {
+                                             {"mnuviewhide", "&Hide recipients", &Form2::mnuviewhide_Click},
+                                         });
+    action("mnuviewhide")->setCheckable(true);
+    action("mnuviewhide")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
     addMenu(barMenu("mnuhelp", "&Help"),
             {
                 {"mnuhelptopics", "Help &topics", &Form2::mnuhelptopics_Click},
@@ -333,6 +342,8 @@ void Form2::updateCommands()
     action("mnueditselback")->setEnabled(results != 0 && resultSelected);
     action("mnufileprint")->setEnabled(results != 0);
     action("mnufilesave")->setEnabled(results != 0);
+    action("mnufileslips")->setEnabled(results != 0);
+    action("mnufileslipspdf")->setEnabled(results != 0);
     action("mnueditgivered")->setEnabled(giverSelected && givers != 0);
     action("mnueditreciped")->setEnabled(recipientSelected && recipients != 0);
     action("mnueditrecipdel")->setEnabled(recipientSelected && recipients != 0);
@@ -345,6 +356,7 @@ void Form2::Form_Load()
 {
     listenForEndRequests();
     configureSettings();
+    restoreViewOptions();
     hookMainWindow();
     loadTutorial();
     showStartupScreen();
@@ -572,6 +584,8 @@ void Form2::mnufileexit_Click()
 
 void Form2::mnufilesave_Click()
 {
+    if (!pairsMayBeShown())
+        return;
     if (!m_session.givers().isEmpty()) {
         const auto answer = Desktop::current().message(
             this, {QStringLiteral("Confirm"),

@@ -64,6 +64,9 @@ public:
     // The last mouse press on the results list was made with the right button.
     bool ResultsRightButton = false;
 
+    // The results list shows each giver without the recipient (View > Hide recipients).
+    bool recipientsHidden() const;
+
     // The main window's own settings; configured first thing in Form_Load.
     CRegSettings Settings;
 
@@ -99,6 +102,10 @@ public slots:
     void mnueditselback_Click();
     void mnueditallback_Click();
     void mnueditexcl_Click();
+    void mnueditdetails_Click();
+    void mnufileslips_Click();
+    void mnufileslipspdf_Click();
+    void mnuviewhide_Click();
     void mnuhelptopics_Click();
     void mnuhelptut_Click();
     void mnuhelpideas_Click();
@@ -129,6 +136,10 @@ private:
     void updateCommands();
     // Refuses to start drawing with fewer than three names and no results; returns whether drawing may start.
     bool threeNameRule();
+    // While the recipients are hidden, asks before a command shows every pair at once; true to go on.
+    bool pairsMayBeShown();
+    // Takes up the choices kept from the last run that change what the window shows.
+    void restoreViewOptions();
     // Asks before leaving unsaved results; returns false when the user wants to stay.
     bool Form_Unload();
     // The exit question alone, asked only when results are unsaved; false when the user wants to stay.

@@ -162,11 +162,18 @@ void Form2::mnupoolsdel_Click()
         return;
 
     m_session.deleteFromPool(*pool, index, [this, giverPool, &name](const ResultPair& pair) {
+        // With the recipients hidden the message names nobody but the one being deleted: naming the partner would
+        // show a pair.
         const QString text =
-            giverPool ? name + QStringLiteral(" has already been picked by ") + pair.giver + QStringLiteral(". ") +
-                            pair.giver + QStringLiteral(" will be returned to the giver pool.")
-                      : name + QStringLiteral(" has already picked ") + pair.recipient + QStringLiteral(". ") +
-                            pair.recipient + QStringLiteral(" will be returned to the recipient pool.");
+            recipientsHidden()
+                ? (giverPool ? name + QStringLiteral(" has already been picked. Whoever drew ") + name +
+                                   QStringLiteral(" will be returned to the giver pool.")
+                             : name + QStringLiteral(" has already picked a name. It will be returned to the "
+                                                     "recipient pool."))
+            : giverPool ? name + QStringLiteral(" has already been picked by ") + pair.giver + QStringLiteral(". ") +
+                              pair.giver + QStringLiteral(" will be returned to the giver pool.")
+                        : name + QStringLiteral(" has already picked ") + pair.recipient + QStringLiteral(". ") +
+                              pair.recipient + QStringLiteral(" will be returned to the recipient pool.");
         Desktop::current().message(this,
                                    {QStringLiteral("Alert"), text, Desktop::Icon::Information, Desktop::Buttons::Ok});
     });

@@ -48,6 +48,8 @@ void tellPrintError(QWidget* owner, const Printer& printer)
 
 void Form2::mnufileprint_Click()
 {
+    if (!pairsMayBeShown())
+        return;
     if (!m_session.givers().isEmpty() &&
         !confirmed(this, QStringLiteral("All names have not been picked yet. Are you sure you want to print the "
                                         "results?")))

@@ -68,16 +68,25 @@ void PaintPrinter::paintIntoPdf(const QPageLayout& layout, int resolution)
     m_writer = std::move(writer);
 }
 
-const QByteArray& PaintPrinter::pdfData() const
-{
-    return m_pdf->data();
-}
-
 QString PaintPrinter::destination() const
 {
     if (!m_pdfPath.isEmpty())
         return m_pdfPath;
     return m_printer ? m_printer->printerName() : QString();
+}
+
+std::unique_ptr<PaintPrinter> PaintPrinter::pdfDocument(const QPageLayout& layout, int resolution, const QString& title)
+{
+    std::unique_ptr<PaintPrinter> printer(new PaintPrinter);
+    printer->paintIntoPdf(layout, resolution);
+    static_cast<QPdfWriter*>(printer->m_writer.get())->setTitle(title);
+    return printer;
+}
+
+const QByteArray& PaintPrinter::pdfData() const
+{
+    static const QByteArray none;
+    return m_pdf ? m_pdf->data() : none;
 }
 
 bool PaintPrinter::startDoc()
@@ -193,6 +202,49 @@ float PaintPrinter::pageHeight() const
 float PaintPrinter::pageWidth() const
 {
     return float(m_device->width() / m_scaleX);
+}
+
+void PaintPrinter::setLineStyle(LineStyle style)
+{
+    if (style == LineStyle::Solid) {
+        m_painter.setPen(Qt::black);
+        return;
+    }
+    // A hairline's dashes would be a few device pixels long and print as a solid line; these are drawn a little
+    // wider, with dashes in proportion, so that they can be seen and cut along.
+    QPen pen(Qt::black, m_device->logicalDpiX() * 0.6 / 72);
+    if (style == LineStyle::Dashed) {
+        pen.setDashPattern({8, 5});
+    } else {
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setDashPattern({0.5, 4});
+    }
+    m_painter.setPen(pen);
+}
+
+void PaintPrinter::setFontSize(float points)
+{
+    if (points == m_fontSize && m_metrics)
+        return;
+    if (!m_baseFont)
+        m_baseFont = m_painter.font();
+    QFont font = *m_baseFont;
+    if (points > 0)
+        font.setPointSizeF(points);
+    m_fontSize = points;
+    m_painter.setFont(font);
+    m_metrics = std::make_unique<QFontMetricsF>(font, m_device);
+    m_ascent = float(m_metrics->ascent() / m_scaleY);
+    m_height = float(m_metrics->height() / m_scaleY);
+}
+
+void PaintPrinter::printTurned(float x, float y, const QString& text)
+{
+    m_painter.save();
+    m_painter.translate(device(x, y));
+    m_painter.rotate(180);
+    m_painter.drawText(QPointF(0, m_ascent * m_scaleY), printable(text));
+    m_painter.restore();
 }
 
 bool PaintPrinter::startPage()

@@ -3,12 +3,14 @@
 #include "Printer.h"
 
 #include <QHash>
+#include <QFont>
 #include <QPainter>
 
 #include <memory>
+#include <optional>
 
-class QPagedPaintDevice;
 class QPageLayout;
+class QPagedPaintDevice;
 class QPrinter;
 class QPrinterInfo;
 class QBuffer;
@@ -28,6 +30,10 @@ public:
     // A PDF file at `path` holding exactly what a printer would get. The file is written whole when the document
     // ends, and an existing file is replaced only then.
     static std::unique_ptr<PaintPrinter> pdfFile(const QString& path);
+    // A PDF made in memory only, on pages of `layout` at `resolution` dots per inch; once the document has ended,
+    // pdfData() holds it for the caller to write where it wants.
+    static std::unique_ptr<PaintPrinter> pdfDocument(const QPageLayout& layout, int resolution, const QString& title);
+    const QByteArray& pdfData() const;
 
     bool startDoc() override;
     float textWidth(const QString& text) const override;
@@ -37,6 +43,9 @@ public:
     float pageHeight() const override;
     float pageWidth() const override;
     bool finishDoc() override;
+    void setLineStyle(LineStyle style) override;
+    void setFontSize(float points) override;
+    void printTurned(float x, float y, const QString& text) override;
     bool endDoc() override;
     void abortDoc() override;
     QString destination() const override;
@@ -48,7 +57,6 @@ protected:
     // Makes this printer lay the document out as a PDF in memory, on pages of `layout` at `resolution` dots per
     // inch; once the document has ended, pdfData() holds it.
     void paintIntoPdf(const QPageLayout& layout, int resolution);
-    const QByteArray& pdfData() const;
     void setErrorString(const QString& reason) { m_error = reason; }
 
     void drawText(float x, float y, const QString& text) override;
@@ -76,4 +84,7 @@ private:
     qreal m_scaleY = 1;
     float m_ascent = 0;
     float m_height = 0;
+    // The device's own font, and the size set last (0 for that font), for texts of other sizes.
+    std::optional<QFont> m_baseFont;
+    float m_fontSize = 0;
 };

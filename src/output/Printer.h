@@ -2,7 +2,6 @@
 
 #include <QString>
 
-#include <limits>
 
 // A page printer as the results table needs it, in twips (1440 to the inch) from the top-left corner of the
 // printable area, y growing downwards. It keeps a current position: printing a text puts the text's top-left corner
@@ -38,8 +37,22 @@ public:
 
     // Height of the printable area of a page, for layouts that continue on the next page.
     virtual float pageHeight() const = 0;
-    // Width of the printable area, for layouts that must fit it; without one the page is taken as wide enough.
-    virtual float pageWidth() const { return std::numeric_limits<float>::infinity(); }
+    // Width of the printable area of a page, for layouts that must fit it or divide it.
+    virtual float pageWidth() const = 0;
+
+    // What a slip needs beyond a table. A printer that has only one font and one kind of line may leave these as
+    // they are: the layout still comes out, only plainer.
+    enum class LineStyle { Solid, Dashed, Dotted };
+    // The style of the lines drawn from now on.
+    virtual void setLineStyle(LineStyle) {}
+    // The size of the text printed and measured from now on, in points; 0 goes back to the printer's own font.
+    virtual void setFontSize(float) {}
+    // Prints `text` turned half a turn, as it reads to someone across the table: its first character's top-left
+    // corner at (x, y), the text running leftwards and standing above y. The current position does not move.
+    virtual void printTurned(float x, float y, const QString& text)
+    {
+        drawText(x - textWidth(text), y - lineHeight(), text);
+    }
     // Ends the current page and starts the next, position at the top-left corner; false when that failed.
     bool newPage();
 

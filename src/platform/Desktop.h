@@ -56,6 +56,9 @@ public:
     // Shows a modal Save As dialog that asks before replacing a file and before creating one, and adds no
     // extension. Returns the full path to save under, or an empty text when the user cancels.
     virtual QString saveFileName(QWidget* owner, const FileDialog& dialog) = 0;
+    // Shows a modal dialog that chooses an existing folder (its filters are not used). Returns the folder's full
+    // path, or an empty text when the user cancels.
+    virtual QString folderName(QWidget* owner, const FileDialog& dialog) = 0;
 
     // A uniform random 32-bit value: r = value / 2^32. Every call is an independent draw.
     virtual std::uint32_t random() = 0;

@@ -189,6 +189,19 @@ QString QtDesktop::saveFileName(QWidget* owner, const FileDialog& request)
     return {};
 }
 
+QString QtDesktop::folderName(QWidget* owner, const FileDialog& request)
+{
+    QFileDialog dialog(owner);
+    dialog.setWindowTitle(request.title);
+    dialog.setDirectory(request.folder);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
 std::uint32_t QtDesktop::random()
 {
     return std::uint32_t(m_generator());

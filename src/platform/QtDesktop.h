@@ -20,6 +20,7 @@ public:
                      const QString& defaultText) override;
     QString openFileName(QWidget* owner, const FileDialog& dialog) override;
     QString saveFileName(QWidget* owner, const FileDialog& dialog) override;
+    QString folderName(QWidget* owner, const FileDialog& dialog) override;
     std::uint32_t random() override;
     std::unique_ptr<Printer> defaultPrinter() override;
     bool printersInstalled() override;

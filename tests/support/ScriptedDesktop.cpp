@@ -82,6 +82,15 @@ void ScriptedDesktop::expectSaveFile(const FileDialog& dialog, const QString& re
     m_script.push_back(step);
 }
 
+void ScriptedDesktop::expectFolder(const FileDialog& dialog, const QString& reply)
+{
+    Step step;
+    step.file = FileStep::Folder;
+    step.fileDialog = dialog;
+    step.reply = reply;
+    m_script.push_back(step);
+}
+
 void ScriptedDesktop::queueRandom(std::initializer_list<double> values)
 {
     for (double value : values)
@@ -100,9 +109,10 @@ QStringList ScriptedDesktop::pending() const
         if (step.file == FileStep::Print)
             list.append(QStringLiteral("print dialog"));
         else if (step.file != FileStep::None)
-            list.append(
-                (step.file == FileStep::Open ? QStringLiteral("open dialog ") : QStringLiteral("save dialog ")) +
-                describe(step.fileDialog));
+            list.append((step.file == FileStep::Open   ? QStringLiteral("open dialog ")
+                         : step.file == FileStep::Save ? QStringLiteral("save dialog ")
+                                                       : QStringLiteral("folder dialog ")) +
+                        describe(step.fileDialog));
         else
             list.append(step.isInput ? QStringLiteral("input box [%1] \"%2\"").arg(step.message.caption, step.prompt)
                                      : describe(step.message));
@@ -153,12 +163,19 @@ QString ScriptedDesktop::saveFileName(QWidget*, const FileDialog& dialog)
     return fileName(FileStep::Save, dialog);
 }
 
+QString ScriptedDesktop::folderName(QWidget*, const FileDialog& dialog)
+{
+    return fileName(FileStep::Folder, dialog);
+}
+
 QString ScriptedDesktop::fileName(FileStep kind, const FileDialog& dialog)
 {
     if (m_script.empty() || m_script.front().file != kind || !(m_script.front().fileDialog == dialog)) {
         const QString expected = m_script.empty() ? QStringLiteral("nothing") : pending().constFirst();
         QTest::qFail(qPrintable(QStringLiteral("unexpected %1 dialog %2; expected %3")
-                                    .arg(kind == FileStep::Open ? QStringLiteral("open") : QStringLiteral("save"),
+                                    .arg(kind == FileStep::Open   ? QStringLiteral("open")
+                                         : kind == FileStep::Save ? QStringLiteral("save")
+                                                                  : QStringLiteral("folder"),
                                          describe(dialog), expected)),
                      __FILE__, __LINE__);
         return {};

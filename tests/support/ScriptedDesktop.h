@@ -24,6 +24,8 @@ public:
     // An Open or Save As dialog showing exactly `dialog`, answered with `reply` (a path, or empty for Cancel).
     void expectOpenFile(const FileDialog& dialog, const QString& reply);
     void expectSaveFile(const FileDialog& dialog, const QString& reply);
+    // A folder dialog showing exactly `dialog`, answered with `reply` (a folder, or empty for Cancel).
+    void expectFolder(const FileDialog& dialog, const QString& reply);
     // What defaultPrinter() hands out from now on; without a factory the desktop has no printer.
     void setPrinters(std::function<std::unique_ptr<Printer>()> factory) { m_printers = std::move(factory); }
     // Printers installed but none the default: the print dialog hands out what `factory` makes when the user
@@ -47,6 +49,7 @@ public:
                      const QString& defaultText) override;
     QString openFileName(QWidget* owner, const FileDialog& dialog) override;
     QString saveFileName(QWidget* owner, const FileDialog& dialog) override;
+    QString folderName(QWidget* owner, const FileDialog& dialog) override;
     std::uint32_t random() override;
     std::unique_ptr<Printer> defaultPrinter() override;
     bool printersInstalled() override;
@@ -64,7 +67,7 @@ public:
     static std::uint32_t fromDouble(double r);
 
 private:
-    enum class FileStep { None, Open, Save, Print };
+    enum class FileStep { None, Open, Save, Folder, Print };
     struct Step {
         bool isInput = false;
         FileStep file = FileStep::None;

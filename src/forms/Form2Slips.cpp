@@ -1,0 +1,244 @@
+// The main window's commands that keep the draw a secret: hiding the recipients on screen, the exchange details,
+// and a private slip for every giver, printed to cut out or saved as one PDF file per giver.
+
+#include "Form2.h"
+
+#include "FrmDetails.h"
+#include "output/ExchangeDetails.h"
+#include "output/Module2.h"
+#include "output/PaintPrinter.h"
+#include "output/SlipFileNames.h"
+#include "output/SlipLayout.h"
+#include "output/TextFiles.h"
+#include "platform/Desktop.h"
+#include "platform/ProgramFolder.h"
+#include "session/ResultsModel.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QProgressDialog>
+
+namespace
+{
+
+const QString Options = QStringLiteral("Options");
+const QString LastUsedFolder = QStringLiteral("Last Used Folder");
+const QString HideRecipients = QStringLiteral("Hide recipients");
+
+bool confirmed(QWidget* owner, const QString& text)
+{
+    return Desktop::current().message(owner, {QStringLiteral("Please Confirm"), text, Desktop::Icon::Question,
+                                              Desktop::Buttons::OkCancel}) == Desktop::Answer::Ok;
+}
+
+void tellError(QWidget* owner, const QString& text)
+{
+    Desktop::current().message(owner, {QStringLiteral("Error"), text, Desktop::Icon::Critical, Desktop::Buttons::Ok});
+}
+
+// A long run shows its progress after half a second, and can be stopped there.
+void prepareProgress(QProgressDialog& progress, const QString& title)
+{
+    progress.setObjectName(QStringLiteral("PrintProgress"));
+    progress.setWindowTitle(title);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    progress.setValue(0);
+}
+
+} // namespace
+
+bool Form2::recipientsHidden() const
+{
+    return action("mnuviewhide")->isChecked();
+}
+
+void Form2::restoreViewOptions()
+{
+    const bool hidden = Settings.GetSetting(Options, HideRecipients, QStringLiteral("0")) == QLatin1String("1");
+    action("mnuviewhide")->setChecked(hidden);
+    qobject_cast<ResultsModel*>(m_session.resultsModel())->setRecipientsHidden(hidden);
+}
+
+void Form2::mnuviewhide_Click()
+{
+    const bool hidden = recipientsHidden();
+    qobject_cast<ResultsModel*>(m_session.resultsModel())->setRecipientsHidden(hidden);
+    Settings.SaveSetting(Options, HideRecipients, hidden ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+bool Form2::pairsMayBeShown()
+{
+    return !recipientsHidden() || confirmed(this, QStringLiteral("This shows every pair. Continue?"));
+}
+
+void Form2::mnueditdetails_Click()
+{
+    FrmDetails dialog(this, ExchangeDetails::load(Settings));
+    if (dialog.exec() == QDialog::Accepted)
+        dialog.details().save(Settings);
+}
+
+void Form2::mnufileslips_Click()
+{
+    if (!m_session.givers().isEmpty() &&
+        !confirmed(this, QStringLiteral("All names have not been picked yet. Are you sure you want to print the "
+                                        "slips?")))
+        return;
+
+    std::unique_ptr<Printer> printer = Desktop::current().defaultPrinter();
+    QString pdfPath;
+    if (!printer) {
+        if (!confirmed(this, QStringLiteral("No printer is set up on this computer. Save the slips as a PDF file "
+                                            "instead?")))
+            return;
+        pdfPath = ShowSaveDialog(this, QStringLiteral("PDF Files (*.pdf)|*.pdf|All Files (*.*)|*.*"),
+                                 QStringLiteral("Select file name..."),
+                                 Settings.GetSetting(Options, LastUsedFolder, programFolder()));
+        if (pdfPath.isEmpty())
+            return;
+        Settings.SaveSetting(Options, LastUsedFolder, pdfPath);
+        printer = PaintPrinter::pdfFile(pdfPath);
+    }
+
+    const auto failed = [&] {
+        tellError(this, pdfPath.isEmpty()
+                            ? QStringLiteral("The slips could not be printed: the printer did not accept them.")
+                            : QStringLiteral("The slips could not be saved as a PDF file:\n%1").arg(pdfPath));
+    };
+    if (!printer->startDoc()) {
+        failed();
+        return;
+    }
+
+    // The slips are printed from a copy of the results, which nothing can change half way through.
+    const QList<ResultPair> results = m_session.results();
+    QProgressDialog progress(QStringLiteral("Printing the slips..."), QStringLiteral("Cancel"), 0, int(results.size()),
+                             this);
+    prepareProgress(progress, QStringLiteral("Print"));
+    const bool laidOut = PrintSlips(*printer, results, ExchangeDetails::load(Settings), [&progress](int done) {
+        progress.setValue(done);
+        return !progress.wasCanceled();
+    });
+    if (!laidOut) {
+        // A stopped print is given up whole.
+        printer->abortDoc();
+        const bool cancelled = progress.wasCanceled();
+        progress.close();
+        if (!cancelled)
+            failed();
+        return;
+    }
+    const bool ended = printer->endDoc();
+    progress.close();
+    if (!ended) {
+        failed();
+        return;
+    }
+    ResultsSaved = true;
+}
+
+void Form2::mnufileslipspdf_Click()
+{
+    if (!m_session.givers().isEmpty() &&
+        !confirmed(this, QStringLiteral("All names have not been picked yet. Are you sure you want to save the "
+                                        "slips?")))
+        return;
+    const QString folder = Desktop::current().folderName(
+        this, {QStringLiteral("Select a folder for the slips..."),
+               {},
+               dialogFolder(Settings.GetSetting(Options, LastUsedFolder, programFolder()), true)});
+    if (folder.isEmpty())
+        return;
+
+    const QList<ResultPair> results = m_session.results();
+    QStringList givers;
+    givers.reserve(results.size());
+    for (const ResultPair& pair : results)
+        givers.append(pair.giver);
+    const QStringList names = slipFileNames(givers);
+    const QDir dir(folder);
+
+    QStringList existing;
+    for (const QString& name : names) {
+        if (QFileInfo::exists(dir.filePath(name)))
+            existing.append(name);
+    }
+    if (!existing.isEmpty()) {
+        const QString text =
+            existing.size() == 1
+                ? QStringLiteral("\"%1\" is already in this folder and will be replaced. Continue?").arg(existing[0])
+                : QStringLiteral("\"%1\" and %2 more of these files are already in this folder and will be replaced. "
+                                 "Continue?")
+                      .arg(existing[0])
+                      .arg(existing.size() - 1);
+        if (!confirmed(this, text))
+            return;
+    }
+    Settings.SaveSetting(Options, LastUsedFolder, dir.filePath(names.value(0)));
+
+    // Every file gets the page and resolution a PDF printer would use; asking once is enough.
+    const QPrinter pdfPrinter(QPrinter::HighResolution);
+    const QPageLayout layout = pdfPrinter.pageLayout();
+    const int resolution = pdfPrinter.resolution();
+    const ExchangeDetails details = ExchangeDetails::load(Settings);
+
+    QProgressDialog progress(QStringLiteral("Saving the slips..."), QStringLiteral("Cancel"), 0, int(results.size()),
+                             this);
+    prepareProgress(progress, QStringLiteral("Save"));
+    const QString where = QDir::toNativeSeparators(dir.absolutePath());
+    int saved = 0;
+    for (; saved < results.size(); ++saved) {
+        if (saved % 16 == 0) {
+            progress.setValue(saved);
+            if (progress.wasCanceled())
+                break;
+        }
+        const ResultPair& pair = results.at(saved);
+        const QString path = dir.filePath(names.at(saved));
+        // Each file is made whole in memory and written in one piece: a failure leaves no half of one behind.
+        auto printer = PaintPrinter::pdfDocument(layout, resolution, QStringLiteral("For ") + pair.giver);
+        QString reason = QStringLiteral("The slip could not be drawn.");
+        bool done = printer->startDoc();
+        if (done) {
+            PrintSlipPage(*printer, pair, details);
+            done = printer->endDoc();
+        }
+        if (done)
+            done = saveWholeFile(path, printer->pdfData(), &reason);
+        if (!done) {
+            progress.close();
+            tellError(this, QStringLiteral("The slip for \"%1\" could not be saved as \"%2\".\n\n%3\n\n%4 of the %5 "
+                                           "slips were saved in %6 before this one; the rest were not saved.")
+                                .arg(pair.giver, QDir::toNativeSeparators(path), reason)
+                                .arg(saved)
+                                .arg(results.size())
+                                .arg(where));
+            return;
+        }
+    }
+    progress.close();
+    if (saved < results.size()) {
+        Desktop::current().message(
+            this, {QStringLiteral("File Saved"),
+                   QStringLiteral("Stopped: %1 of the %2 slips were saved as PDF files in %3; the rest were not "
+                                  "saved.")
+                       .arg(saved)
+                       .arg(results.size())
+                       .arg(where),
+                   Desktop::Icon::Information, Desktop::Buttons::Ok});
+        return;
+    }
+    Desktop::current().message(
+        this,
+        {QStringLiteral("File Saved"),
+         saved == 1
+             ? QStringLiteral("1 slip was saved as a PDF file in %1.").arg(where)
+             : QStringLiteral("%1 slips were saved as PDF files in %2, one for each giver.").arg(saved).arg(where),
+         Desktop::Icon::Information, Desktop::Buttons::Ok});
+    ResultsSaved = true;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "session/ResultPair.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+struct ExchangeDetails;
+class Printer;
+
+// The private slip each giver gets: a card folded in four, printed on one side. Dotted lines mark the folds, one
+// across the middle and one down the middle. The lower left quarter is the front ("For Ann", in large type), the
+// lower right the back. The upper half is the inside: it is printed upside-down, because folding
+// the upper half behind turns it the right way up, and folding the card in half then closes it inside, out of
+// sight: "Ann, you are giving a gift to:" and the recipient on the inside's left, the exchange details on its
+// right.
+//
+// A slip carries one pair only; nothing of any other pair comes near it.
+
+// Slips on a page, in two columns.
+constexpr int SlipsPerPage = 8;
+
+// Prints a slip for every pair, SlipsPerPage to a page, each framed by dashed lines to cut along, with a line under
+// them that says how to cut and fold. `progress`, when
+// given, hears now and then how many slips are done, and answers false to stop. Returns false when stopped so, or
+// when the printer could not start a further page; the document is then incomplete and must be given up.
+bool PrintSlips(Printer& printer, const QList<ResultPair>& pairs, const ExchangeDetails& details,
+                const std::function<bool(int slipsPrinted)>& progress = {});
+
+// Prints the one slip of `pair` over the whole printable area of the current page, without cut lines: the page is
+// the slip, for a file that goes to that giver alone. Its back says how to fold it.
+void PrintSlipPage(Printer& printer, const ResultPair& pair, const ExchangeDetails& details);
+
+// `text` broken into lines no wider than `width` twips in the printer's current font: at blanks where it can, inside
+// a word too long for a line of its own where it must (and then `wordsCut`, when given, is set). No character is
+// lost but the blanks at the breaks.
+QStringList wrapText(const Printer& printer, const QString& text, float width, bool* wordsCut = nullptr);
