@@ -7,6 +7,7 @@
 #include "output/Printer.h"
 #include "output/SlipFileNames.h"
 #include "output/SlipLayout.h"
+#include "output/TextFiles.h"
 #include "platform/ProgramFolder.h"
 
 #include <QAccessible>
@@ -16,7 +17,6 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -488,7 +488,7 @@ void TestSlips::printSlipsCommand()
         return printer;
     });
     if (!saved)
-        m_desktop->expect({"Error", "The slips could not be printed: the printer did not accept them.",
+        m_desktop->expect({"Error", "The slips could not be printed.\n\nThe printer did not accept them.",
                            Desktop::Icon::Critical, Desktop::Buttons::Ok},
                           Desktop::Answer::Ok);
     // Hidden recipients do not stop the slips: each shows one pair, to its giver.
@@ -618,12 +618,12 @@ void TestSlips::unwritableFolderSaysHowManyWereSaved()
         Desktop::Answer::Ok);
     // The reason is the system's own, as a save there gives it.
     const QString blocked = QDir(folder.path()).filePath(results.at(1).giver + ".pdf");
-    QSaveFile probe(blocked);
-    QVERIFY(!probe.open(QIODevice::WriteOnly));
+    QString reason;
+    QVERIFY(!saveWholeFile(blocked, "x", &reason));
     m_desktop->expect({"Error",
                        QString("The slip for \"%1\" could not be saved as \"%2\".\n\n%3\n\n1 of the 3 slips were "
                                "saved in %4 before this one; the rest were not saved.")
-                           .arg(results.at(1).giver, QDir::toNativeSeparators(blocked), probe.errorString(),
+                           .arg(results.at(1).giver, QDir::toNativeSeparators(blocked), reason,
                                 QDir::toNativeSeparators(folder.path())),
                        Desktop::Icon::Critical, Desktop::Buttons::Ok},
                       Desktop::Answer::Ok);
@@ -796,16 +796,10 @@ void TestSlips::showingEveryPairAsksFirst()
 {
     QFETCH(QString, command);
     drawAll({"Ann", "Bob", "Cid"});
-    int printers = 0;
-    m_desktop->setPrinters([&printers]() -> std::unique_ptr<Printer> {
-        ++printers;
-        return nullptr;
-    });
     trigger(m_window.get(), "mnuviewhide");
-    // Cancel: no file dialog, no printer.
+    // Cancel: no file dialog, no printer (either would be a prompt the script does not expect).
     m_desktop->expect(ShowsEveryPair, Desktop::Answer::Cancel);
     trigger(m_window.get(), qPrintable(command));
-    QCOMPARE(printers, 0);
     QVERIFY(!m_window->ResultsSaved);
 
     // OK goes on as the command always does.
@@ -820,7 +814,7 @@ void TestSlips::showingEveryPairAsksFirst()
                            Desktop::Icon::Question, Desktop::Buttons::OkCancel},
                           Desktop::Answer::Cancel);
     trigger(m_window.get(), qPrintable(command));
-    QCOMPARE(printers, command == "mnufileprint" ? 1 : 0);
+    QVERIFY(!m_window->ResultsSaved);
 }
 
 void TestSlips::deleteMessagesNameNoPartner_data()

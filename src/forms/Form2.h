@@ -8,9 +8,11 @@
 #include <QRect>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class Form4;
+class Printer;
 class QSessionManager;
 class RecoveryKeeper;
 class TerminationSignals;
@@ -138,6 +140,11 @@ private:
     bool threeNameRule();
     // While the recipients are hidden, asks before a command shows every pair at once; true to go on.
     bool pairsMayBeShown();
+    // Lays a document out on the default printer (or one the user picks where none is the default, or a PDF file
+    // where there is no printer), with progress and Cancel; true only when the printer or the file took it whole.
+    // `what` names the document in the messages ("results", "slips"); `steps` is the progress's full count.
+    using PrintLayout = std::function<bool(Printer&, const std::function<bool(int)>&)>;
+    bool printDocument(const QString& what, int steps, const PrintLayout& layout);
     // Takes up the choices kept from the last run that change what the window shows.
     void restoreViewOptions();
     // Asks before leaving unsaved results; returns false when the user wants to stay.

@@ -33,12 +33,12 @@ void tellError(QWidget* owner, const QString& text)
 }
 
 // What went wrong, in the printer's or the system's own words where it gave them.
-void tellPrintError(QWidget* owner, const Printer& printer)
+void tellPrintError(QWidget* owner, const Printer& printer, const QString& what)
 {
     const QString where =
         printer.destination().isEmpty()
-            ? QStringLiteral("The results could not be printed.")
-            : QStringLiteral("The results could not be printed on \"%1\".").arg(printer.destination());
+            ? QStringLiteral("The %1 could not be printed.").arg(what)
+            : QStringLiteral("The %1 could not be printed on \"%2\".").arg(what, printer.destination());
     const QString reason =
         printer.errorString().isEmpty() ? QStringLiteral("The printer did not accept them.") : printer.errorString();
     tellError(owner, where + QStringLiteral("\n\n") + reason);
@@ -55,24 +55,42 @@ void Form2::mnufileprint_Click()
                                         "results?")))
         return;
 
+    // The table is printed from a copy of the results, which nothing can change half way through.
+    const QList<ResultPair> results = m_session.results();
+    ResultsModel table(&results, nullptr);
+    const bool printed = printDocument(QStringLiteral("results"), int(2 * results.size()),
+                                       [&table](Printer& printer, const std::function<bool(int)>& progress) {
+                                           printer.setCurrentX(1440);
+                                           printer.setCurrentY(1440);
+                                           return PrintListView(printer, table, progress);
+                                       });
+    if (!printed)
+        return;
+    ResultsSaved = true;
+    noteResultsSaved();
+}
+
+bool Form2::printDocument(const QString& what, int steps, const PrintLayout& layout)
+{
     Desktop& desktop = Desktop::current();
     std::unique_ptr<Printer> printer = desktop.defaultPrinter();
     // Printers without a default one: the user says which, rather than being told there is none.
     if (!printer && desktop.printersInstalled()) {
         printer = desktop.choosePrinter(this);
         if (!printer)
-            return;
+            return false;
     }
     QString pdfPath;
     if (!printer) {
-        if (!confirmed(this, QStringLiteral("No printer is set up on this computer. Save the results as a PDF file "
-                                            "instead?")))
-            return;
+        if (!confirmed(this, QStringLiteral("No printer is set up on this computer. Save the %1 as a PDF file "
+                                            "instead?")
+                                 .arg(what)))
+            return false;
         pdfPath = ShowSaveDialog(this, QStringLiteral("PDF Files (*.pdf)|*.pdf|All Files (*.*)|*.*"),
                                  QStringLiteral("Select file name..."),
                                  Settings.GetSetting(Options, LastUsedFolder, programFolder()));
         if (pdfPath.isEmpty())
-            return;
+            return false;
         // A PDF named without an extension would open nowhere by a double click.
         if (QFileInfo(pdfPath).suffix().isEmpty())
             pdfPath += QStringLiteral(".pdf");
@@ -82,34 +100,29 @@ void Form2::mnufileprint_Click()
 
     const auto failed = [&] {
         if (pdfPath.isEmpty())
-            tellPrintError(this, *printer);
+            tellPrintError(this, *printer, what);
         else
             showSaveError(this, pdfPath, printer->errorString());
     };
     if (!printer->startDoc()) {
         failed();
-        return;
+        return false;
     }
 
-    // The table is printed from a copy of the results, which nothing can change half way through.
-    const QList<ResultPair> results = m_session.results();
-    ResultsModel table(&results, nullptr);
-
-    // A long table or a slow printer shows its progress after half a second, and can be stopped there, while the
-    // table is measured, printed and finished: a stopped print is given up whole, before anything is handed over.
-    QProgressDialog progress(pdfPath.isEmpty() ? QStringLiteral("Printing the results...")
-                                               : QStringLiteral("Saving the results as a PDF file..."),
-                             QStringLiteral("Cancel"), 0, int(2 * results.size()), this);
+    // A long document or a slow printer shows its progress after half a second, and can be stopped there, while the
+    // document is measured, printed and finished: a stopped print is given up whole, before anything is handed over.
+    QProgressDialog progress(pdfPath.isEmpty() ? QStringLiteral("Printing the %1...").arg(what)
+                                               : QStringLiteral("Saving the %1 as a PDF file...").arg(what),
+                             QStringLiteral("Cancel"), 0, steps, this);
     progress.setObjectName(QStringLiteral("PrintProgress"));
     progress.setWindowTitle(QStringLiteral("Print"));
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
     progress.setAutoClose(false);
+    progress.setAutoReset(false);
     progress.setValue(0);
 
-    printer->setCurrentX(1440);
-    printer->setCurrentY(1440);
-    const bool laidOut = PrintListView(*printer, table, [&progress](int done) {
+    const bool laidOut = layout(*printer, [&progress](int done) {
         progress.setValue(done);
         return !progress.wasCanceled();
     });
@@ -124,14 +137,13 @@ void Form2::mnufileprint_Click()
         progress.close();
         if (!cancelled)
             failed();
-        return;
+        return false;
     }
     const bool ended = printer->endDoc();
     progress.close();
     if (!ended) {
         failed();
-        return;
+        return false;
     }
-    ResultsSaved = true;
-    noteResultsSaved();
+    return true;
 }

@@ -90,56 +90,17 @@ void Form2::mnufileslips_Click()
                                         "slips?")))
         return;
 
-    std::unique_ptr<Printer> printer = Desktop::current().defaultPrinter();
-    QString pdfPath;
-    if (!printer) {
-        if (!confirmed(this, QStringLiteral("No printer is set up on this computer. Save the slips as a PDF file "
-                                            "instead?")))
-            return;
-        pdfPath = ShowSaveDialog(this, QStringLiteral("PDF Files (*.pdf)|*.pdf|All Files (*.*)|*.*"),
-                                 QStringLiteral("Select file name..."),
-                                 Settings.GetSetting(Options, LastUsedFolder, programFolder()));
-        if (pdfPath.isEmpty())
-            return;
-        Settings.SaveSetting(Options, LastUsedFolder, pdfPath);
-        printer = PaintPrinter::pdfFile(pdfPath);
-    }
-
-    const auto failed = [&] {
-        tellError(this, pdfPath.isEmpty()
-                            ? QStringLiteral("The slips could not be printed: the printer did not accept them.")
-                            : QStringLiteral("The slips could not be saved as a PDF file:\n%1").arg(pdfPath));
-    };
-    if (!printer->startDoc()) {
-        failed();
-        return;
-    }
-
     // The slips are printed from a copy of the results, which nothing can change half way through.
     const QList<ResultPair> results = m_session.results();
-    QProgressDialog progress(QStringLiteral("Printing the slips..."), QStringLiteral("Cancel"), 0, int(results.size()),
-                             this);
-    prepareProgress(progress, QStringLiteral("Print"));
-    const bool laidOut = PrintSlips(*printer, results, ExchangeDetails::load(Settings), [&progress](int done) {
-        progress.setValue(done);
-        return !progress.wasCanceled();
-    });
-    if (!laidOut) {
-        // A stopped print is given up whole.
-        printer->abortDoc();
-        const bool cancelled = progress.wasCanceled();
-        progress.close();
-        if (!cancelled)
-            failed();
+    const ExchangeDetails details = ExchangeDetails::load(Settings);
+    const bool printed = printDocument(QStringLiteral("slips"), int(results.size()),
+                                       [&](Printer& printer, const std::function<bool(int)>& progress) {
+                                           return PrintSlips(printer, results, details, progress);
+                                       });
+    if (!printed)
         return;
-    }
-    const bool ended = printer->endDoc();
-    progress.close();
-    if (!ended) {
-        failed();
-        return;
-    }
     ResultsSaved = true;
+    noteResultsSaved();
 }
 
 void Form2::mnufileslipspdf_Click()
@@ -241,4 +202,5 @@ void Form2::mnufileslipspdf_Click()
              : QStringLiteral("%1 slips were saved as PDF files in %2, one for each giver.").arg(saved).arg(where),
          Desktop::Icon::Information, Desktop::Buttons::Ok});
     ResultsSaved = true;
+    noteResultsSaved();
 }

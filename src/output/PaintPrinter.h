@@ -2,8 +2,8 @@
 
 #include "Printer.h"
 
-#include <QHash>
 #include <QFont>
+#include <QHash>
 #include <QPainter>
 
 #include <memory>

@@ -2,7 +2,6 @@
 
 #include <QString>
 
-
 // A page printer as the results table needs it, in twips (1440 to the inch) from the top-left corner of the
 // printable area, y growing downwards. It keeps a current position: printing a text puts the text's top-left corner
 // there and moves the position to the text's end; ending the line moves it one line down to the left edge.

@@ -61,10 +61,13 @@ public:
     QString inputBox(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
     QString openFileName(QWidget*, const FileDialog&) override { return {}; }
     QString saveFileName(QWidget*, const FileDialog&) override { return {}; }
+    QString folderName(QWidget*, const FileDialog&) override { return {}; }
     std::uint32_t random() override { return m_generator(); }
     int openLink(QWidget*, const QString&) override { return 31; }
     bool showHelp(QWidget*, const QString&) override { return false; }
     std::unique_ptr<Printer> defaultPrinter() override { return nullptr; }
+    bool printersInstalled() override { return false; }
+    std::unique_ptr<Printer> choosePrinter(QWidget*) override { return nullptr; }
 
 private:
     QByteArray m_answer;
