@@ -267,19 +267,18 @@ void TestMainWindow::sharedAccessKeyReachesEveryEnabledItem()
     QTest::keyClick(file, Qt::Key_P);
     QCOMPARE(file->activeAction(), m_window->findChild<QAction*>("mnufileprint"));
 
-    // With all enabled, P moves between them ("Save slips as &PDF files..." shares it too) and wraps round; a key of
-    // its own still runs its item at once.
+    // With both enabled, P moves between them and wraps round; a key of its own still runs its item at once (the
+    // slip commands take letters no other item uses, so S still saves the results).
     session().enterNames({"D"});
-    QTest::keyClick(file, Qt::Key_P);
-    QCOMPARE(file->activeAction(), m_window->findChild<QAction*>("mnufileslipspdf"));
     QTest::keyClick(file, Qt::Key_P);
     QCOMPARE(file->activeAction(), m_window->findChild<QAction*>("mnufilepick"));
     QTest::keyClick(file, Qt::Key_P);
     QCOMPARE(file->activeAction(), m_window->findChild<QAction*>("mnufileprint"));
-    m_desktop->expect({"Please Confirm", "Clear all results and names from the giver and recipient pools?",
+    m_desktop->expect({"Confirm",
+                       "All names have not been picked yet. Are you sure you want to save the results to a file?",
                        Desktop::Icon::Question, Desktop::Buttons::OkCancel},
                       Desktop::Answer::Cancel);
-    QTest::keyClick(file, Qt::Key_C);
+    QTest::keyClick(file, Qt::Key_S);
     QVERIFY(!file->isVisible());
     m_window->ResultsSaved = true;
 }

@@ -242,8 +242,8 @@ void Form2::buildMenus()
                 {"mnufilesep1", "-", nullptr},
                 {"mnufilesave", "&Save results to file...", &Form2::mnufilesave_Click},
                 {"mnufileprint", "&Print results", &Form2::mnufileprint_Click},
-                {"mnufileslips", "Print &slips...", &Form2::mnufileslips_Click},
-                {"mnufileslipspdf", "Save slips as &PDF files...", &Form2::mnufileslipspdf_Click},
+                {"mnufileslips", "Print s&lips...", &Form2::mnufileslips_Click},
+                {"mnufileslipspdf", "Save slips as PDF &files...", &Form2::mnufileslipspdf_Click},
                 {"mnufilesep3", "-", nullptr},
                 {"mnueditclearpools", "&Clear all and start new session", &Form2::mnueditclearpools_Click},
                 {"mnufilesep2", "-", nullptr},
@@ -260,7 +260,7 @@ void Form2::buildMenus()
                 {"mnueditallback", "Return &all results to pools", &Form2::mnueditallback_Click},
                 {"mnuedsep2", "-", nullptr},
                 {"mnueditexcl", "E&xclusions...", &Form2::mnueditexcl_Click},
-                {"mnueditdetails", "Exchange &details...", &Form2::mnueditdetails_Click},
+                {"mnueditdetails", "&Exchange details...", &Form2::mnueditdetails_Click},
             });
     // Where a Qt desktop's programs keep what the window shows, and Ctrl+H is their usual key for hiding things.
     addMenu(barMenu("mnuview", "&View"), {
