@@ -1,8 +1,8 @@
 #include "QtDesktop.h"
 
-#include "shell/HelpViewer.h"
-#include "shell/LinkLauncher.h"
 #include "output/PaintPrinter.h"
+#include "shell/HelpViewer.h"
+#include "shell/SystemShell.h"
 
 #include <QApplication>
 #include <QDir>
@@ -152,10 +152,9 @@ std::uint32_t QtDesktop::random()
     return std::uint32_t(m_generator());
 }
 
-int QtDesktop::openLink(QWidget*, const QString& target)
+int QtDesktop::openLink(QWidget* owner, const QString& target)
 {
-    XdgLinkLauncher launcher;
-    return launcher.open(target);
+    return SystemShell::open(owner, target);
 }
 
 bool QtDesktop::showHelp(QWidget* owner, const QString& helpFile)
