@@ -114,26 +114,97 @@ build_qt() {
         touch "$qt_prefix/.qtbase-complete"
     fi
 
-    log "fetching Debian's qt6-svg $svg_version"
-    (cd "$work/src" && rm -rf qt6-svg* && apt-get source -qq "qt6-svg=$svg_version")
-    local svg_dir
-    svg_dir=$(find "$work/src" -maxdepth 1 -type d -name 'qt6-svg-*' | head -n 1)
-    log "building qtsvg"
-    rm -rf "$work/qtsvg"
-    mkdir -p "$work/qtsvg"
-    (cd "$work/qtsvg" && "$qt_prefix/bin/qt-configure-module" "$svg_dir") >"$work/qtsvg-configure.log" 2>&1 ||
-        { tail -n 40 "$work/qtsvg-configure.log"; exit 1; }
-    cmake --build "$work/qtsvg" --parallel "$jobs" >"$work/qtsvg-build.log" 2>&1 ||
-        { tail -n 40 "$work/qtsvg-build.log"; exit 1; }
-    cmake --install "$work/qtsvg" >/dev/null
-
-    touch "$qt_prefix/.complete"
+    # Debian's mirrors may lack the qt6-svg sources (this workplace's does); the program then uses its pictures drawn
+    # ahead of time instead of Qt SVG (see cmake/Platform.cmake). Each run tries again until it has them.
+    if [ ! -f "$qt_prefix/.qtsvg-complete" ]; then
+        log "fetching Debian's qt6-svg $svg_version"
+        if (cd "$work/src" && rm -rf qt6-svg* && apt-get source -qq "qt6-svg=$svg_version") >"$work/qtsvg-fetch.log" 2>&1
+        then
+            local svg_dir
+            svg_dir=$(find "$work/src" -maxdepth 1 -type d -name 'qt6-svg-*' | head -n 1)
+            log "building qtsvg"
+            rm -rf "$work/qtsvg"
+            mkdir -p "$work/qtsvg"
+            (cd "$work/qtsvg" && "$qt_prefix/bin/qt-configure-module" "$svg_dir") >"$work/qtsvg-configure.log" 2>&1 ||
+                { tail -n 40 "$work/qtsvg-configure.log"; exit 1; }
+            cmake --build "$work/qtsvg" --parallel "$jobs" >"$work/qtsvg-build.log" 2>&1 ||
+                { tail -n 40 "$work/qtsvg-build.log"; exit 1; }
+            cmake --install "$work/qtsvg" >/dev/null
+            touch "$qt_prefix/.qtsvg-complete"
+        else
+            grep -E '^E:' "$work/qtsvg-fetch.log" | head -n 3 >&2 || true
+            log "no qt6-svg sources: the pictures are drawn ahead of time instead"
+        fi
+    fi
     rm -rf "$work"
     log "Qt ready in $qt_prefix"
 }
 
+out=$root/build-win
+wine_loader=/usr/lib/wine/wine64
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+
+build_program() {
+    local extra=()
+    if [ ! -f "$qt_prefix/.qtsvg-complete" ]; then
+        # The pictures, drawn with Debian's own Qt SVG on this machine.
+        log "drawing the pictures ahead of time"
+        cmake -S . -B "$out/host" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >"$out/host-configure.log" 2>&1 ||
+            { tail -n 40 "$out/host-configure.log"; exit 1; }
+        cmake --build "$out/host" --parallel "$jobs" --target tinselpick_prerender_art >/dev/null
+        rm -rf "$out/art"
+        QT_QPA_PLATFORM=offscreen "$out/host/tinselpick_prerender_art" 2 "$out/art" src/assets/art/*.svg
+        extra+=(-DTINSELPICK_PRERENDERED_ART="$out/art")
+    fi
+    log "building tinselpick.exe and its tests"
+    # Qt's own toolchain file loads the MinGW one and finds the cross-built Qt; Wine runs the tests for CTest.
+    cmake -S . -B "$out/program" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" \
+        -DCMAKE_TOOLCHAIN_FILE="$qt_prefix/lib/cmake/Qt6/qt.toolchain.cmake" \
+        -DCMAKE_CROSSCOMPILING_EMULATOR="$wine_loader" -DCMAKE_INSTALL_PREFIX="$out/Tinselpick" "${extra[@]}" \
+        >"$out/program-configure.log" 2>&1 || { tail -n 40 "$out/program-configure.log"; exit 1; }
+    cmake --build "$out/program" --parallel "$jobs"
+    rm -rf "$out/Tinselpick"
+    cmake --install "$out/program" --strip >/dev/null
+    log "installed into $out/Tinselpick"
+}
+
+# A Wine prefix of the build's own, made once: the tests and the end-to-end run never meet the user's.
+wine_env() {
+    export WINEPREFIX=$out/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
+    # English, code page 1252, whatever the machine's locale.
+    export LANG=en_US.UTF-8 LC_ALL=C.UTF-8
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        log "making the Wine prefix"
+        xvfb-run -a "$wine_loader" wineboot --init >/dev/null 2>&1 || true
+        /usr/lib/wine/wineserver -w 2>/dev/null || true
+    fi
+}
+
+run_tests() {
+    wine_env
+    log "running the tests under Wine"
+    xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$out/program" --output-on-failure --timeout 300
+}
+
+package() {
+    log "making the installer and the portable zip"
+    rm -f "$out/Tinselpick-1.0-setup.exe" "$out/Tinselpick-1.0-portable.zip"
+    makensis -V2 -DSOURCE_DIR="$out/Tinselpick" -DOUTPUT="$out/Tinselpick-1.0-setup.exe" \
+        packaging/windows/tinselpick.nsi
+    (cd "$out" && rm -rf zip && mkdir -p zip && cp -r Tinselpick zip/Tinselpick &&
+        cd zip && zip -q -r -X ../Tinselpick-1.0-portable.zip Tinselpick && cd .. && rm -rf zip)
+    log "made $out/Tinselpick-1.0-setup.exe and $out/Tinselpick-1.0-portable.zip"
+}
+
+mkdir -p "$out"
 install_packages
 build_qt
-[ "$stage" = qt ] && exit 0
-echo "windows.sh: stage $stage not built yet" >&2
-exit 1
+case $stage in
+qt) ;;
+build) build_program ;;
+test) build_program && run_tests ;;
+all) build_program && run_tests && package ;;
+*) echo "usage: windows.sh [qt|build|test|all]" >&2 && exit 2 ;;
+esac
+log "done"
