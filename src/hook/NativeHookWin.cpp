@@ -3,8 +3,9 @@
 #include "MHookMe2.h"
 #include "WindowMovingEvent.h"
 
-#include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
+#include <QEvent>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
@@ -15,15 +16,12 @@ namespace
 {
 
 constexpr char KeepCaptionActive[] = "KeepCaptionActive";
-
-HWND handleOf(const QWidget* widget)
-{
-    return reinterpret_cast<HWND>(widget->window()->internalWinId());
-}
+// Where a subclassed window keeps the window procedure it had, as the system's own subclassing does.
+constexpr wchar_t OldWindowProcProperty[] = L"Tinselpick.OldWindowProc";
 
 // WM_MOVING gives the frame the drag is about to give the window, in device pixels; the sink works in Qt's
 // device-independent ones. Converting the shift against where the window is now, rather than the coordinates
-// themselves, keeps it right on any screen and any scale.
+// themselves, keeps it right on any screen and at any scale.
 void rewriteMove(QWidget* window, HWND hwnd, RECT* proposed)
 {
     RECT current;
@@ -47,46 +45,84 @@ void rewriteMove(QWidget* window, HWND hwnd, RECT* proposed)
     proposed->bottom = proposed->top + height;
 }
 
-// Sees the program's window messages before Qt does; only the few that Qt has no event for are taken.
-class MessageFilter : public QAbstractNativeEventFilter
+// The window procedure of a hooked window: Qt's own, with the two messages Qt has no event for taken first. (Qt's
+// native event filters never see WM_MOVING, so subclassing is the way in, as it is for any Windows program.)
+LRESULT CALLBACK hookedWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const auto previous = reinterpret_cast<WNDPROC>(GetPropW(hwnd, OldWindowProcProperty));
+    if (previous == nullptr)
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
+        RemovePropW(hwnd, OldWindowProcProperty);
+        return CallWindowProcW(previous, hwnd, message, wParam, lParam);
+    }
+    if (message == WM_MOVING || message == WM_NCACTIVATE) {
+        if (QWidget* window = QWidget::find(reinterpret_cast<WId>(hwnd))) {
+            if (message == WM_MOVING && lParam != 0 && MHookMe2::isHooked(window))
+                rewriteMove(window, hwnd, reinterpret_cast<RECT*>(lParam));
+            // The title bar is about to be drawn inactive: drawn active instead while the window is meant to look so.
+            if (message == WM_NCACTIVATE && wParam == FALSE && window->property(KeepCaptionActive).toBool())
+                return DefWindowProcW(hwnd, WM_NCACTIVATE, TRUE, lParam);
+        }
+    }
+    return CallWindowProcW(previous, hwnd, message, wParam, lParam);
+}
+
+bool nativeWindows()
+{
+    return QGuiApplication::platformName() == QLatin1String("windows");
+}
+
+void subclass(HWND hwnd)
+{
+    if (hwnd == nullptr || GetPropW(hwnd, OldWindowProcProperty) != nullptr)
+        return;
+    const auto previous = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(hwnd, GWLP_WNDPROC));
+    if (previous == nullptr || previous == &hookedWindowProc)
+        return;
+    SetPropW(hwnd, OldWindowProcProperty, reinterpret_cast<HANDLE>(previous));
+    SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&hookedWindowProc));
+}
+
+void unsubclass(HWND hwnd)
+{
+    const auto previous = reinterpret_cast<WNDPROC>(GetPropW(hwnd, OldWindowProcProperty));
+    if (hwnd == nullptr || previous == nullptr)
+        return;
+    // Someone who subclassed the window after us still holds our procedure: then it stays, and passes messages on.
+    if (reinterpret_cast<WNDPROC>(GetWindowLongPtrW(hwnd, GWLP_WNDPROC)) == &hookedWindowProc) {
+        SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
+        RemovePropW(hwnd, OldWindowProcProperty);
+    }
+}
+
+HWND handleOf(const QWidget* widget)
+{
+    return reinterpret_cast<HWND>(widget->internalWinId());
+}
+
+// Qt makes a new native window for a widget now and then (a change of flags, a new screen): the new one is
+// subclassed as it appears.
+class WinIdWatch : public QObject
 {
 public:
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (eventType != "windows_generic_MSG")
-            return false;
-        auto* msg = static_cast<MSG*>(message);
-        if (msg->message != WM_MOVING && msg->message != WM_NCACTIVATE)
-            return false;
-        QWidget* window = QWidget::find(reinterpret_cast<WId>(msg->hwnd));
-        if (window == nullptr)
-            return false;
-
-        if (msg->message == WM_MOVING) {
-            if (MHookMe2::isHooked(window) && msg->lParam != 0)
-                rewriteMove(window, msg->hwnd, reinterpret_cast<RECT*>(msg->lParam));
-            // Qt and the default handling still see the message, with the frame as the sink left it.
-            return false;
-        }
-
-        // The title bar is about to be drawn inactive: draw it active instead while the window is meant to look so.
-        if (msg->wParam == FALSE && window->property(KeepCaptionActive).toBool()) {
-            *result = DefWindowProcW(msg->hwnd, WM_NCACTIVATE, TRUE, msg->lParam);
-            return true;
-        }
+        if (event->type() == QEvent::WinIdChange && watched->isWidgetType())
+            subclass(handleOf(static_cast<QWidget*>(watched)));
         return false;
     }
 };
 
-void installFilter()
+WinIdWatch* winIdWatch()
 {
-    static MessageFilter filter;
-    static QPointer<QCoreApplication> installedOn;
-    QCoreApplication* application = QCoreApplication::instance();
-    if (application == nullptr || installedOn == application)
-        return;
-    application->installNativeEventFilter(&filter);
-    installedOn = application;
+    static QPointer<WinIdWatch> instance;
+    if (instance.isNull())
+        instance = new WinIdWatch(QCoreApplication::instance());
+    return instance;
 }
 
 } // namespace
@@ -94,24 +130,31 @@ void installFilter()
 namespace NativeHook
 {
 
-void attach(QWidget*)
+void attach(QWidget* hWnd)
 {
-    installFilter();
+    if (!nativeWindows())
+        return;
+    hWnd->installEventFilter(winIdWatch());
+    // The window procedure belongs to the native window, which a hidden window may not have yet.
+    subclass(reinterpret_cast<HWND>(hWnd->winId()));
 }
 
 void detach(QWidget* hWnd)
 {
     keepCaptionActive(hWnd, false);
+    if (!nativeWindows())
+        return;
+    hWnd->removeEventFilter(winIdWatch());
+    unsubclass(handleOf(hWnd));
 }
 
 void keepCaptionActive(QWidget* window, bool active)
 {
     if (window->property(KeepCaptionActive).toBool() == active)
         return;
-    installFilter();
     window->setProperty(KeepCaptionActive, active ? QVariant(true) : QVariant());
     const HWND hwnd = handleOf(window);
-    if (hwnd == nullptr)
+    if (!nativeWindows() || hwnd == nullptr)
         return;
     // Redraw the title bar in the state it should show now; going back, it is active only if the window really is.
     SendMessageW(hwnd, WM_NCACTIVATE, (active || GetActiveWindow() == hwnd) ? TRUE : FALSE, 0);
