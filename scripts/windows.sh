@@ -7,6 +7,8 @@
 #   bash scripts/windows.sh qt       only the cached Qt
 #   bash scripts/windows.sh build    Qt and the program, no tests
 #   bash scripts/windows.sh test     Qt, the program and its tests under Wine
+#   bash scripts/windows.sh package  Qt, the program, the installer and the zip, no tests
+#   bash scripts/windows.sh e2e      Qt, the program, the installer and the end-to-end check under Wine
 #
 # TINSELPICK_JOBS sets the parallel build jobs (default: the number of cores).
 set -euo pipefail
@@ -187,6 +189,11 @@ run_tests() {
     xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$out/program" --output-on-failure --timeout 300
 }
 
+run_e2e() {
+    log "end-to-end check of the installed program under Wine"
+    tests/windows/e2e.sh "$out"
+}
+
 package() {
     log "making the installer and the portable zip"
     rm -f "$out/Tinselpick-1.0-setup.exe" "$out/Tinselpick-1.0-portable.zip"
@@ -204,7 +211,9 @@ case $stage in
 qt) ;;
 build) build_program ;;
 test) build_program && run_tests ;;
-all) build_program && run_tests && package ;;
-*) echo "usage: windows.sh [qt|build|test|all]" >&2 && exit 2 ;;
+package) build_program && package ;;
+e2e) build_program && package && run_e2e ;;
+all) build_program && package && run_tests && run_e2e ;;
+*) echo "usage: windows.sh [qt|build|test|package|e2e|all]" >&2 && exit 2 ;;
 esac
 log "done"

@@ -3,7 +3,8 @@
 ; It installs for every user of the machine, puts Tinselpick in the Start menu and in Apps & features, and its
 ; uninstaller takes away everything it put there (the user's own settings and files stay).
 
-Unicode true
+; A 64-bit setup program, like the program it installs (and Wine without its 32-bit half can run it).
+Target amd64-unicode
 !include "MUI2.nsh"
 !include "x64.nsh"
 

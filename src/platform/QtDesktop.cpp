@@ -121,7 +121,7 @@ QString QtDesktop::openFileName(QWidget* owner, const FileDialog& request)
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    return dialog.selectedFiles().constFirst();
+    return QDir::toNativeSeparators(dialog.selectedFiles().constFirst());
 }
 
 QString QtDesktop::saveFileName(QWidget* owner, const FileDialog& request)
@@ -133,8 +133,9 @@ QString QtDesktop::saveFileName(QWidget* owner, const FileDialog& request)
     // The dialog itself asks before replacing a file; before creating one we ask, and "No" returns to the dialog.
     while (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
         const QString path = dialog.selectedFiles().constFirst();
+        // The path the user chose, spelled the system's way: it is shown in messages and kept in the settings.
         if (QFileInfo::exists(path))
-            return path;
+            return QDir::toNativeSeparators(path);
         QMessageBox create(QMessageBox::Question, request.title,
                            QDir::toNativeSeparators(path) +
                                QStringLiteral("\nThis file does not exist.\nCreate the file?"),
@@ -142,7 +143,7 @@ QString QtDesktop::saveFileName(QWidget* owner, const FileDialog& request)
         create.setTextFormat(Qt::PlainText);
         create.setDefaultButton(QMessageBox::Yes);
         if (create.exec() == QMessageBox::Yes)
-            return path;
+            return QDir::toNativeSeparators(path);
     }
     return {};
 }

@@ -7,7 +7,11 @@
 #     tests/windows/e2e.sh <build-win folder>        (scripts/windows.sh e2e runs it)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-out=$(realpath "${1:-build-win}")
+# The check runs on a virtual display of its own, big enough for the program at 200%.
+if [ "${1:-}" != --on-display ]; then
+    exec xvfb-run -a -s "-screen 0 2600x1800x24" "$0" --on-display "$(realpath "${1:-build-win}")"
+fi
+out=$2
 wine=/usr/lib/wine/wine64
 export WINEPREFIX=$out/wineprefix-e2e WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64 LC_ALL=C.UTF-8
 shots=$out/screenshots
@@ -89,7 +93,8 @@ run() {
     key Tab Return # to the list, then OK, the default button
     wait_gone "Add Names"
     focus "$main"
-    key alt+f p # File > Pick name
+    shot names-added
+    key Down Return # the giver pool has the focus: its first name, then Pick, the default button
     dialog=$(wait_window "Pick a Name!")
     key Return # Pick
     sleep 3
@@ -124,8 +129,8 @@ run() {
     local options='HKCU\Software\Quillmere\Tinselpick\Options'
     "$wine" reg query "$options" | tr -d '\r' | tee "$out/settings.txt"
     check "\"Show splash\" is the string 0" grep -qE '^\s+Show splash\s+REG_SZ\s+0$' "$out/settings.txt"
-    check "\"Last Used Folder\" is the string of the results' folder" \
-        grep -qiE '^\s+Last Used Folder\s+REG_SZ\s+C:\\users\\Public\\?$' "$out/settings.txt"
+    check "\"Last Used Folder\" is the string of the results file's path" \
+        grep -qiE '^\s+Last Used Folder\s+REG_SZ\s+C:\\users\\Public\\results\.txt$' "$out/settings.txt"
 
     echo "== second run: no start-up screen; the tutorial at 100% and at 200%"
     for scale in 100 200; do
@@ -148,6 +153,9 @@ run() {
     kill "$wm" 2>/dev/null || true
 }
 
-export -f run check wait_window wait_gone key type_text focus shot
-export out wine shots program drive_c results_windows results_unix failures
-xvfb-run -a -s "-screen 0 2600x1800x24" bash -c 'run; echo "failures=$failures"; [ "$failures" -eq 0 ]'
+run
+if [ "$failures" -ne 0 ]; then
+    echo "$failures check(s) failed"
+    exit 1
+fi
+echo "end-to-end check under Wine passed"
