@@ -206,9 +206,7 @@ private:
 void TestOutreach::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
-    const QString storeFile = programStoreFile();
-    QVERIFY2(storeFile.startsWith(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)),
-             qPrintable(storeFile));
+    QVERIFY2(programStoreIsThrowaway(), qPrintable(programStoreFile()));
 }
 
 void TestOutreach::init()

@@ -91,6 +91,8 @@ private slots:
     void shellOpen();
     void textFilesUseTheAnsiCodePage_data();
     void textFilesUseTheAnsiCodePage();
+    void filesWithoutAMarkReadAsUtf8WhenTheyAre_data();
+    void filesWithoutAMarkReadAsUtf8WhenTheyAre();
     void theTutorialsDragIsRefusedBeforeItMoves();
     void anUnhookedWindowMovesFreely();
 };
@@ -188,6 +190,25 @@ void TestWindows::textFilesUseTheAnsiCodePage()
     QFETCH(QString, text);
     QFETCH(QByteArray, bytes);
     QCOMPARE(encodeFileText(text), bytes);
+    QCOMPARE(decodeFileText(bytes), text);
+}
+
+void TestWindows::filesWithoutAMarkReadAsUtf8WhenTheyAre_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    // Notepad writes UTF-8 without a byte-order mark, and so do Linux editors.
+    QTest::newRow("utf-8 from notepad") << QByteArray("Zo\xC3\xAB\r\n\xC5\x81ukasz\r\n") << "Zoë\r\nŁukasz\r\n";
+    QTest::newRow("code page") << QByteArray("Zo\xEB\r\nRen\xE9e\r\n") << "Zoë\r\nRenée\r\n";
+    QTest::newRow("ascii") << QByteArray("Ann\r\n") << "Ann\r\n";
+}
+
+void TestWindows::filesWithoutAMarkReadAsUtf8WhenTheyAre()
+{
+    if (GetACP() != 1252)
+        QSKIP("the code page row is in code page 1252");
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
     QCOMPARE(decodeFileText(bytes), text);
 }
 

@@ -68,7 +68,15 @@ QString decodeFileText(QByteArrayView bytes)
             return text;
         return fromWindows1252(bytes);
     }
+    // Valid UTF-8 is read as UTF-8 before the system's encoding is tried. Where that encoding is an ANSI code page
+    // (Windows), a list written on Linux, or by Notepad, which writes UTF-8 without a byte-order mark, would
+    // otherwise come in garbled ("ZoÃ«"); text in a code page is practically never valid UTF-8 once it holds a
+    // letter beyond ASCII. Where the system's encoding is UTF-8, this is the same reading as before.
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
     bool valid = false;
-    QString text = fromSystem(bytes, &valid);
+    text = fromSystem(bytes, &valid);
     return valid ? text : fromWindows1252(bytes);
 }

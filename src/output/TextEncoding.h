@@ -11,6 +11,6 @@
 // instead, so no character is lost; so is a text that starts with a byte-order mark of its own.
 QByteArray encodeFileText(const QString& text);
 
-// The text of a file's bytes: UTF-8 when they start with its byte-order mark, else the system's encoding when the
-// bytes are valid in it, else Windows-1252, the encoding of lists written on older Windows systems.
+// The text of a file's bytes: UTF-8 when they start with its byte-order mark or are valid UTF-8, else the system's
+// encoding when the bytes are valid in it, else Windows-1252, the encoding of lists written on older Windows systems.
 QString decodeFileText(QByteArrayView bytes);
