@@ -592,6 +592,9 @@ void TestOutreach::launcherResults()
 
 void TestOutreach::xdgMimeIsAsked()
 {
+#ifdef Q_OS_WIN
+    QSKIP("xdg-mime belongs to Linux desktops; on Windows the shell's own results are checked in tst_windows");
+#endif
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString script = dir.filePath("xdg-mime");

@@ -199,7 +199,9 @@ void TestWindows::filesWithoutAMarkReadAsUtf8WhenTheyAre_data()
     QTest::addColumn<QString>("text");
     // Notepad writes UTF-8 without a byte-order mark, and so do Linux editors.
     QTest::newRow("utf-8 from notepad") << QByteArray("Zo\xC3\xAB\r\n\xC5\x81ukasz\r\n") << "Zoë\r\nŁukasz\r\n";
-    QTest::newRow("code page") << QByteArray("Zo\xEB\r\nRen\xE9e\r\n") << "Zoë\r\nRenée\r\n";
+    QTest::newRow("code page") << QByteArray("Zo\xEB\r\nRen\xE9"
+                                             "e\r\n")
+                               << "Zoë\r\nRenée\r\n";
     QTest::newRow("ascii") << QByteArray("Ann\r\n") << "Ann\r\n";
 }
 
