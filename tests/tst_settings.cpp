@@ -150,8 +150,11 @@ void TestSettings::missingSectionOrValueGivesTheDefault_data()
                                      << "Show splash";
     QTest::newRow("missing value") << "Options"
                                    << "Window position";
+#ifndef Q_OS_WIN
+    // The registry ignores the case of names, as Windows does everywhere; the settings file does not.
     QTest::newRow("names are exact") << "Options"
                                      << "show splash";
+#endif
 }
 
 void TestSettings::missingSectionOrValueGivesTheDefault()
