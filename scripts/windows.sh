@@ -86,7 +86,7 @@ build_qt() {
     key=$(printf '%s\n' "$base_version" "$svg_version" "$compiler" "${qt_options[@]}" | cat - cmake/MinGW64.cmake |
         sha256sum | cut -c1-12)
     qt_prefix=$cache/qt-${base_version%%+*}-mingw64-$key
-    if [ -f "$qt_prefix/.complete" ]; then
+    if [ -f "$qt_prefix/.qtbase-complete" ] && [ -f "$qt_prefix/.qtsvg-complete" ]; then
         log "reusing Qt in $qt_prefix"
         return 0
     fi
@@ -107,7 +107,8 @@ build_qt() {
         cp cmake/MinGW64.cmake "$qt_prefix/MinGW64.cmake"
         log "configuring qtbase"
         (cd "$work/qtbase" && "$base_dir/configure" -prefix "$qt_prefix" "${qt_options[@]}" \
-            -- -G Ninja -DCMAKE_TOOLCHAIN_FILE="$qt_prefix/MinGW64.cmake" -DQT_HOST_PATH_CMAKE_DIR="$host_cmake_dir") >"$work/qtbase-configure.log" 2>&1 ||
+            -- -G Ninja -DCMAKE_TOOLCHAIN_FILE="$qt_prefix/MinGW64.cmake" \
+            -DQT_HOST_PATH_CMAKE_DIR="$host_cmake_dir") >"$work/qtbase-configure.log" 2>&1 ||
             { tail -n 40 "$work/qtbase-configure.log"; exit 1; }
         log "building qtbase with $jobs jobs"
         cmake --build "$work/qtbase" --parallel "$jobs" >"$work/qtbase-build.log" 2>&1 ||
@@ -213,7 +214,7 @@ build) build_program ;;
 test) build_program && run_tests ;;
 package) build_program && package ;;
 e2e) build_program && package && run_e2e ;;
-all) build_program && package && run_tests && run_e2e ;;
+all) build_program && package && run_e2e && run_tests ;;
 *) echo "usage: windows.sh [qt|build|test|package|e2e|all]" >&2 && exit 2 ;;
 esac
 log "done"
