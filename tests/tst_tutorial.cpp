@@ -255,6 +255,9 @@ void TestTutorial::docking()
 
 void TestTutorial::aDragSnapsBack()
 {
+    // Well inside the screen: a window placed partly above it would be pushed back down by the platform, which is not
+    // the snap being tested (the main window is taller than the test screen where fonts are large).
+    m_window->move(20, 20);
     trigger(m_window.get(), "mnuhelptut");
     QVERIFY(QTest::qWaitForWindowExposed(m_tutorial));
     const QPoint docked = dockedPlace();
