@@ -26,7 +26,7 @@ sudo=""
 install_packages() {
     # The host Qt of the same version supplies moc, rcc and uic; the -posix MinGW compilers have std::thread.
     local packages=(cmake ninja-build dpkg-dev qt6-base-dev qt6-base-dev-tools qt6-svg-dev
-        g++-mingw-w64-x86-64-posix nsis zip unzip wine64 xvfb xauth xdotool x11-utils openbox imagemagick)
+        g++-mingw-w64-x86-64-posix nsis zip unzip wine64 xvfb xauth xdotool x11-utils x11-xserver-utils openbox imagemagick)
     local missing=() package
     for package in "${packages[@]}"; do
         dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
@@ -205,16 +205,23 @@ package() {
     log "made $out/Tinselpick-1.0-setup.exe and $out/Tinselpick-1.0-portable.zip"
 }
 
+case $stage in
+qt | build | test | package | e2e | all) ;;
+*) echo "usage: windows.sh [qt|build|test|package|e2e|all]" >&2 && exit 2 ;;
+esac
 mkdir -p "$out"
 install_packages
 build_qt
-case $stage in
-qt) ;;
-build) build_program ;;
-test) build_program && run_tests ;;
-package) build_program && package ;;
-e2e) build_program && package && run_e2e ;;
-all) build_program && package && run_e2e && run_tests ;;
-*) echo "usage: windows.sh [qt|build|test|package|e2e|all]" >&2 && exit 2 ;;
-esac
+# One step after the other, outside any "&&" list, so that a failing step stops the script with its status.
+[ "$stage" = qt ] && exit 0
+build_program
+if [ "$stage" = package ] || [ "$stage" = e2e ] || [ "$stage" = all ]; then
+    package
+fi
+if [ "$stage" = e2e ] || [ "$stage" = all ]; then
+    run_e2e
+fi
+if [ "$stage" = test ] || [ "$stage" = all ]; then
+    run_tests
+fi
 log "done"

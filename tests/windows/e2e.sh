@@ -56,6 +56,9 @@ results_unix=$drive_c/users/Public/results.txt
 
 run() {
     # A Wine desktop of its own would draw the windows itself; here openbox manages them, as a window manager does.
+    # Letters beyond ASCII get keys of their own before anything starts: xdotool would otherwise remap a key for
+    # each one as it types it, and Wine, which reads the keyboard map once, may take the key for the old letter.
+    xmodmap -e "keycode 250 = ediaeresis Ediaeresis"
     openbox >/dev/null 2>&1 &
     local wm=$!
     for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
