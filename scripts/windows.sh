@@ -26,7 +26,7 @@ sudo=""
 install_packages() {
     # The host Qt of the same version supplies moc, rcc and uic; the -posix MinGW compilers have std::thread.
     local packages=(cmake ninja-build dpkg-dev qt6-base-dev qt6-base-dev-tools qt6-svg-dev
-        g++-mingw-w64-x86-64-posix nsis zip unzip wine64 xvfb xauth xdotool x11-utils x11-xserver-utils openbox imagemagick)
+        g++-mingw-w64-x86-64-posix nsis zip unzip wine64 xvfb xauth xdotool x11-utils openbox imagemagick)
     local missing=() package
     for package in "${packages[@]}"; do
         dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
