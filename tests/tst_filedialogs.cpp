@@ -215,7 +215,8 @@ void TestFileDialogs::openAcceptsOnlyExistingFiles()
         QVERIFY(dialog->isVisible());
         chooseInDialog(dialog, "names.txt");
     });
-    QCOMPARE(desktop.openFileName(nullptr, request), root.filePath("names.txt"));
+    // The path comes back spelled the system's way (backslashes on Windows).
+    QCOMPARE(desktop.openFileName(nullptr, request), QDir::toNativeSeparators(root.filePath("names.txt")));
 
     whenShown<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
     QCOMPARE(desktop.openFileName(nullptr, request), QString());
@@ -240,7 +241,7 @@ void TestFileDialogs::saveAsksBeforeCreating()
         });
         chooseInDialog(dialog, "results");
     });
-    QCOMPARE(desktop.saveFileName(nullptr, request), root.filePath("results"));
+    QCOMPARE(desktop.saveFileName(nullptr, request), QDir::toNativeSeparators(root.filePath("results")));
     QVERIFY(!QFile::exists(root.filePath("results"))); // the dialog only chooses
 }
 

@@ -84,7 +84,7 @@ void TestNameListFiles::initTestCase()
 
 void TestNameListFiles::init()
 {
-    QFile::remove(programStoreFile());
+    clearProgramStore();
     m_folder = std::make_unique<QTemporaryDir>();
     QVERIFY(m_folder->isValid());
     m_desktop = std::make_unique<ScriptedDesktop>();
@@ -231,7 +231,7 @@ void TestNameListFiles::writerIsByteExact()
     QCOMPARE(writeNameList({"Ann", "Bob"}), QByteArray("Ann\r\n\r\nBob\r\n\r\n"));
     QCOMPARE(writeNameList({}), QByteArray());
     // Blanks are part of the name; text the system encoding holds goes out without a byte-order mark.
-    QCOMPARE(writeNameList({" Zoë "}), QByteArray(" Zo\xC3\xAB \r\n\r\n"));
+    QCOMPARE(writeNameList({" Zoë "}), " " + ZoeInSystemEncoding + " \r\n\r\n");
 }
 
 void TestNameListFiles::everyNameSurvivesSaveAndImport()

@@ -215,9 +215,7 @@ private:
 void TestOutreach::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
-    const QString storeFile = programStoreFile();
-    QVERIFY2(storeFile.startsWith(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)),
-             qPrintable(storeFile));
+    QVERIFY2(programStoreIsThrowaway(), qPrintable(programStoreFile()));
 }
 
 void TestOutreach::init()
@@ -623,6 +621,9 @@ void TestOutreach::launcherResults()
 
 void TestOutreach::desktopHandlers_data()
 {
+#ifdef Q_OS_WIN
+    QSKIP("A Linux desktop's records of default programs; on Windows the shell's own results are checked in tst_windows");
+#endif
     // Files of a made-up desktop, as "where: contents" with `where` relative to its root: config/ is the user's
     // configuration, etc/ the system's, data/ the user's data and usr/ the system's. The desktop is "XFCE".
     QTest::addColumn<QStringList>("files");

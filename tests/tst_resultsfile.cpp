@@ -75,7 +75,7 @@ void TestResultsFile::initTestCase()
 
 void TestResultsFile::init()
 {
-    QFile::remove(programStoreFile());
+    clearProgramStore();
     m_folder = std::make_unique<QTemporaryDir>();
     QVERIFY(m_folder->isValid());
     m_desktop = std::make_unique<ScriptedDesktop>();
@@ -108,7 +108,7 @@ void TestResultsFile::format_data()
     QTest::newRow("two pairs") << QList<ResultPair>{{"Ann", "Bob"}, {"Bob", "Cid"}}
                                << Heading + "Ann > Bob\r\nBob > Cid\r\n";
     QTest::newRow("names as stored") << QList<ResultPair>{{" A > B ", "Zoë"}, {"<b>x</b>", "  "}}
-                                     << Heading + " A > B  > Zo\xC3\xAB\r\n<b>x</b> >   \r\n";
+                                     << Heading + " A > B  > " + ZoeInSystemEncoding + "\r\n<b>x</b> >   \r\n";
 }
 
 void TestResultsFile::format()

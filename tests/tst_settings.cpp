@@ -25,6 +25,17 @@ std::unique_ptr<QSettings> rawStore()
     return store;
 }
 
+// Whether the store holds anything at all: its file, or on Windows its registry key.
+bool storeExists()
+{
+#ifdef Q_OS_WIN
+    const auto store = rawStore();
+    return !store->childGroups().isEmpty() || !store->childKeys().isEmpty();
+#else
+    return QFile::exists(rawStore()->fileName());
+#endif
+}
+
 } // namespace
 
 class TestSettings : public QObject
@@ -56,8 +67,7 @@ void TestSettings::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
     m_storeFile = rawStore()->fileName();
-    QVERIFY2(m_storeFile.startsWith(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)),
-             qPrintable(m_storeFile));
+    QVERIFY2(programStoreIsThrowaway(), qPrintable(m_storeFile));
 }
 
 void TestSettings::init()
@@ -67,6 +77,11 @@ void TestSettings::init()
 
 void TestSettings::cleanup()
 {
+#ifdef Q_OS_WIN
+    // The store is the registry key, not a file.
+    rawStore()->clear();
+    return;
+#endif
     QFileInfo info(m_storeFile);
     if (info.isDir())
         QDir(m_storeFile).removeRecursively();
@@ -109,10 +124,10 @@ void TestSettings::freshAccountReadsDefaultsAndFirstSaveCreatesTheSection()
     CRegSettings settings = configured();
     QCOMPARE(settings.GetSetting("Options", "Show splash", "1"), QString("1"));
     QCOMPARE(settings.GetSetting("Options", "Last Used Folder", "/opt/tinselpick"), QString("/opt/tinselpick"));
-    QVERIFY(!QFile::exists(m_storeFile)); // reading creates nothing
+    QVERIFY(!storeExists()); // reading creates nothing
 
     QVERIFY(settings.SaveSetting("Options", "Last Used Folder", "/home/ann/names.txt"));
-    QVERIFY(QFile::exists(m_storeFile));
+    QVERIFY(storeExists());
     const auto store = rawStore();
     QCOMPARE(store->childGroups(), QStringList{"Options"});
     QCOMPARE(store->value("Options/Last Used Folder").toString(), QString("/home/ann/names.txt"));
@@ -135,8 +150,11 @@ void TestSettings::missingSectionOrValueGivesTheDefault_data()
                                      << "Show splash";
     QTest::newRow("missing value") << "Options"
                                    << "Window position";
+#ifndef Q_OS_WIN
+    // The registry ignores the case of names, as Windows does everywhere; the settings file does not.
     QTest::newRow("names are exact") << "Options"
                                      << "show splash";
+#endif
 }
 
 void TestSettings::missingSectionOrValueGivesTheDefault()
@@ -227,6 +245,9 @@ void TestSettings::nonTextValuesReadAsDefault()
 
 void TestSettings::brokenStoreNeverStopsTheProgram()
 {
+#ifdef Q_OS_WIN
+    QSKIP("the registry has no file that could be replaced by a folder");
+#endif
     // A folder where the settings file should be: nothing can be read from it or written to it.
     QVERIFY(QDir().mkpath(m_storeFile));
     CRegSettings settings = configured();

@@ -4,6 +4,7 @@
 #include "forms/Form4.h"
 #include "hook/IMessageSink.h"
 #include "hook/MHookMe2.h"
+#include "hook/WindowMovingEvent.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -66,6 +67,7 @@ private slots:
     void docking_data();
     void docking();
     void aDragSnapsBack();
+    void aDragAnnouncedFirstIsRefused();
     void theMainWindowKeepsLookingActive();
     void pages_data();
     void pages();
@@ -253,6 +255,9 @@ void TestTutorial::docking()
 
 void TestTutorial::aDragSnapsBack()
 {
+    // Well inside the screen: a window placed partly above it would be pushed back down by the platform, which is not
+    // the snap being tested (the main window is taller than the test screen where fonts are large).
+    m_window->move(20, 20);
     trigger(m_window.get(), "mnuhelptut");
     QVERIFY(QTest::qWaitForWindowExposed(m_tutorial));
     // A real window manager frames and places the window after it has opened: wait for its answer.
@@ -270,6 +275,27 @@ void TestTutorial::aDragSnapsBack()
     m_tutorial->move(docked - QPoint(200, 10));
     QTRY_COMPARE(m_tutorial->frameGeometry().topLeft(), docked);
     QCOMPARE(m_tutorial->isVisible(), true);
+}
+
+void TestTutorial::aDragAnnouncedFirstIsRefused()
+{
+    trigger(m_window.get(), "mnuhelptut");
+    QVERIFY(QTest::qWaitForWindowExposed(m_tutorial));
+    const QPoint docked = dockedPlace();
+
+    // Where the window system announces a drag before it happens, the tutorial is offered its docked place back.
+    const QRect dragged = m_tutorial->frameGeometry().translated(120, 90);
+    WindowMovingEvent moving(dragged);
+    MHookMe2::HookWindowProc(m_tutorial, &moving);
+    QCOMPARE(moving.frame().topLeft(), docked);
+    QCOMPARE(moving.frame().size(), dragged.size());
+    QCOMPARE(m_tutorial->frameGeometry().topLeft(), docked);
+
+    // The main window's own drags are its own.
+    const QRect mainDragged = m_window->frameGeometry().translated(-50, 20);
+    WindowMovingEvent mainMoving(mainDragged);
+    MHookMe2::HookWindowProc(m_window.get(), &mainMoving);
+    QCOMPARE(mainMoving.frame(), mainDragged);
 }
 
 void TestTutorial::theMainWindowKeepsLookingActive()

@@ -6,6 +6,8 @@
 #include "Form4.h"
 #include "hook/MHookMe2.h"
 #include "hook/WindowRect.h"
+#include "hook/NativeHook.h"
+#include "hook/WindowMovingEvent.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -96,6 +98,14 @@ qintptr Form2::WindowProc(QWidget* hWnd, QEvent* event)
     if (hWnd != m_Sub)
         return 0;
 
+    // Where the window system asks before it moves a dragged window, the drag is refused outright: the tutorial is
+    // offered its docked place instead, so it never leaves the main window's edge.
+    if (event->type() == WindowMovingEvent::type()) {
+        if (!m_SubRect.isNull())
+            static_cast<WindowMovingEvent*>(event)->setFrame(m_SubRect);
+        return 1;
+    }
+
     switch (event->type()) {
     case QEvent::WindowActivate:
     case QEvent::WindowDeactivate: {
@@ -157,8 +167,9 @@ void Form2::dockTutorial()
 
 void Form2::keepLookingActive(bool tutorialActive)
 {
-    // The title bars are the window manager's to draw; what the program can do is let the main window's contents
-    // keep their active colours while the tutorial has the focus, so the two read as one window.
+    // The two windows read as one: the main window's title bar stays active where the program may draw it so (on
+    // Windows; elsewhere the window manager alone draws title bars), and its contents keep their active colours.
+    NativeHook::keepCaptionActive(this, tutorialActive);
     QPalette palette;
     if (tutorialActive) {
         palette = QApplication::palette(this);

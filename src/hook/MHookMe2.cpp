@@ -1,6 +1,7 @@
 #include "MHookMe2.h"
 
 #include "IMessageSink.h"
+#include "NativeHook.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -65,12 +66,15 @@ void HookWindow(QWidget* hWnd, IMessageSink* sink)
     const WindowProcedure current = &ownWindowProc;
     hWnd->setProperty(OldWindowProc, QVariant::fromValue(reinterpret_cast<quintptr>(current)));
     hWnd->installEventFilter(dispatcher());
+    NativeHook::attach(hWnd);
 }
 
 void UnhookWindow(QWidget* hWnd)
 {
-    if (readProperty(hWnd, OldWindowProc) != 0)
+    if (readProperty(hWnd, OldWindowProc) != 0) {
         hWnd->removeEventFilter(dispatcher());
+        NativeHook::detach(hWnd);
+    }
     hWnd->setProperty(ObjectPointer, QVariant());
     hWnd->setProperty(OldWindowProc, QVariant());
 }

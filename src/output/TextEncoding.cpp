@@ -161,11 +161,20 @@ QString decodeFileText(QByteArrayView bytes)
         // Windows-1252 on its own, so one bad byte spoils no other line.
         return decodeLineByLine(bytes.sliced(3));
     }
-    bool valid = false;
-    QString text = fromSystem(bytes, &valid);
-    if (valid)
+    // Valid UTF-8 is read as UTF-8 before the system's encoding is tried. Where that encoding is an ANSI code page
+    // (Windows), a list written on Linux, or by Notepad, which writes UTF-8 without a byte-order mark, would
+    // otherwise come in garbled ("ZoÃ«"); text in a code page is practically never valid UTF-8 once it holds a
+    // letter beyond ASCII. Where the system's encoding is UTF-8, this is the same reading as before.
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
         return text;
-    return mostlyUtf8(bytes) ? decodeLineByLine(bytes) : fromWindows1252(bytes);
+    bool valid = false;
+    // A UTF-8 file with a stray byte in it: each line is read on its own, so one bad byte spoils no other line.
+    if (mostlyUtf8(bytes))
+        return decodeLineByLine(bytes);
+    text = fromSystem(bytes, &valid);
+    return valid ? text : fromWindows1252(bytes);
 }
 
 bool holdsText(QByteArrayView bytes)

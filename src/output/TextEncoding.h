@@ -11,10 +11,11 @@
 // instead, so no character is lost; so is a text that starts with a byte-order mark of its own.
 QByteArray encodeFileText(const QString& text);
 
-// The text of a file's bytes: UTF-16 when they start with its byte-order mark (either byte order), UTF-8 when they
-// start with its mark, else the system's encoding when the bytes are valid in it, else Windows-1252, the encoding of
-// lists written on older Windows systems. Where UTF-8 is declared by the mark or most lines beyond ASCII are valid
-// UTF-8, each line is decoded on its own: valid UTF-8 as such, any other line as Windows-1252.
+// The text of a file's bytes: UTF-16 when they start with its byte-order mark (either byte order); UTF-8 when they
+// start with its mark or are valid UTF-8; else, where most lines beyond ASCII are valid UTF-8, each line on its own
+// (valid UTF-8 as such, any other line as Windows-1252); else the system's encoding when the bytes are valid in it,
+// else Windows-1252, the encoding of lists written on older Windows systems. A UTF-8 mark also makes each line be
+// read on its own.
 QString decodeFileText(QByteArrayView bytes);
 
 // False when the bytes are not text: they hold a NUL character, or do not continue as valid UTF-16 after its mark.

@@ -4,7 +4,7 @@
 #include "output/SystemPrinters.h"
 #include "session/Session.h"
 #include "shell/HelpViewer.h"
-#include "shell/LinkLauncher.h"
+#include "shell/SystemShell.h"
 
 #include <QApplication>
 #include <QDir>
@@ -153,7 +153,7 @@ QString QtDesktop::openFileName(QWidget* owner, const FileDialog& request)
     while (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
         const QString path = trimmedFileName(dialog.selectedFiles().constFirst());
         if (QFileInfo(path).isFile())
-            return path;
+            return QDir::toNativeSeparators(path);
     }
     return {};
 }
@@ -180,11 +180,11 @@ QString QtDesktop::saveFileName(QWidget* owner, const FileDialog& request)
         if (QFileInfo::exists(path)) {
             // A dialog that could not trim the name asked about another file, if it asked at all.
             if (path == chosen || ask(path, QStringLiteral("\nThis file already exists.\nReplace it?")))
-                return path;
+                return QDir::toNativeSeparators(path);
             continue;
         }
         if (ask(path, QStringLiteral("\nThis file does not exist.\nCreate the file?")))
-            return path;
+            return QDir::toNativeSeparators(path);
     }
     return {};
 }
@@ -207,10 +207,9 @@ std::uint32_t QtDesktop::random()
     return std::uint32_t(m_generator());
 }
 
-int QtDesktop::openLink(QWidget*, const QString& target)
+int QtDesktop::openLink(QWidget* owner, const QString& target)
 {
-    XdgLinkLauncher launcher;
-    return launcher.open(target);
+    return SystemShell::open(owner, target);
 }
 
 bool QtDesktop::showHelp(QWidget* owner, const QString& helpFile)

@@ -19,6 +19,16 @@ const QString StoredDefaultKey = QStringLiteral("Default");
 const QString StoredDefaultKey = QStringLiteral("(Default)");
 #endif
 
+// How the store lists the unnamed value among a section's values: the registry, through QSettings, calls it ".".
+bool isUnnamed(const QString& storedName)
+{
+#ifdef Q_OS_WIN
+    if (storedName == QLatin1String("."))
+        return true;
+#endif
+    return storedName == StoredDefaultKey;
+}
+
 QString storedKey(const QString& key)
 {
     return key == CRegSettings::DefaultValueKey ? StoredDefaultKey : key;
@@ -113,7 +123,7 @@ bool CRegSettings::DeleteSetting(const QString& section, const QString& key)
     } else {
         store->beginGroup(section);
         const QString stored = storedKey(key);
-        if (!store->childKeys().contains(stored))
+        if (!store->contains(stored))
             return false;
         store->remove(stored);
         store->endGroup();
@@ -133,7 +143,7 @@ QList<CRegSettings::Setting> CRegSettings::GetAllSettings(const QString& section
         const QVariant value = store->value(key);
         if (value.typeId() != QMetaType::QString)
             continue;
-        settings.append({key == StoredDefaultKey ? QString() : key, value.toString()});
+        settings.append({isUnnamed(key) ? QString() : key, value.toString()});
     }
     return settings;
 }

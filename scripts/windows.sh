@@ -1,0 +1,227 @@
+#!/usr/bin/env bash
+# Builds Tinselpick for 64-bit Windows on Debian, from Debian's packages alone: a static Qt cross-built from Debian's
+# own Qt sources (cached, so only the first run pays for it), then tinselpick.exe, its tests under Wine, the NSIS
+# installer and a portable zip.
+#
+#   bash scripts/windows.sh          everything: Qt, program, tests under Wine, installer and zip
+#   bash scripts/windows.sh qt       only the cached Qt
+#   bash scripts/windows.sh build    Qt and the program, no tests
+#   bash scripts/windows.sh test     Qt, the program and its tests under Wine
+#   bash scripts/windows.sh package  Qt, the program, the installer and the zip, no tests
+#   bash scripts/windows.sh e2e      Qt, the program, the installer and the end-to-end check under Wine
+#
+# TINSELPICK_JOBS sets the parallel build jobs (default: the number of cores).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+stage=${1:-all}
+jobs=${TINSELPICK_JOBS:-$(nproc)}
+start=$SECONDS
+
+log() { echo "== windows: $* ($((SECONDS - start)) s)"; }
+
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo=sudo
+
+install_packages() {
+    # The host Qt of the same version supplies moc, rcc and uic; the -posix MinGW compilers have std::thread.
+    local packages=(cmake ninja-build dpkg-dev qt6-base-dev qt6-base-dev-tools qt6-svg-dev
+        g++-mingw-w64-x86-64-posix nsis zip unzip wine64 xvfb xauth xdotool x11-utils openbox imagemagick)
+    local missing=() package
+    for package in "${packages[@]}"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    log "installing ${missing[*]}"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# apt-get source needs a deb-src entry. When none is configured, this adds one for the machine's own suite, from the
+# same mirror its binary packages come from.
+ensure_deb_src() {
+    if grep -rqsE '^\s*(deb-src\b|Types:.*\bdeb-src\b)' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+        return 0
+    fi
+    local codename uri
+    codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+    uri=$(awk -v suite="$codename" '
+        /^URIs:/ { uris = $2 }
+        /^Suites:/ { for (i = 2; i <= NF; i++) if ($i == suite) { print uris; exit } }
+    ' /etc/apt/sources.list.d/*.sources 2>/dev/null)
+    if [ -z "$uri" ] && [ -f /etc/apt/sources.list ]; then
+        uri=$(awk -v suite="$codename" '$1 == "deb" && $3 == suite { print $2; exit }' /etc/apt/sources.list)
+    fi
+    [ -n "$uri" ] || { echo "windows.sh: no Debian mirror for $codename configured" >&2; exit 1; }
+    log "adding deb-src for $codename from $uri"
+    $sudo tee /etc/apt/sources.list.d/tinselpick-src.sources >/dev/null <<EOF
+Types: deb-src
+URIs: $uri
+Suites: $codename
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+EOF
+    $sudo apt-get update -qq
+}
+
+source_version() {
+    apt-cache showsrc "$1" | awk '/^Version:/ { print $2 }' | sort -V | tail -n 1
+}
+
+# Everything the cross-built Qt is made of: any change here is a new cache entry. Only Core, Gui, Widgets,
+# PrintSupport, Svg and Test are needed; Debian's source lacks 3rdparty/wintab, hence no tablet events.
+qt_options=(-release -static -xplatform win32-g++ -qt-host-path /usr -nomake examples -nomake tests
+    -no-opengl -no-dbus -no-feature-sql -no-feature-network -no-feature-tabletevent)
+
+cache=${XDG_CACHE_HOME:-$HOME/.cache}/tinselpick
+qt_prefix=""
+
+build_qt() {
+    ensure_deb_src
+    local base_version svg_version compiler key
+    base_version=$(source_version qt6-base)
+    svg_version=$(source_version qt6-svg)
+    [ -n "$base_version" ] && [ -n "$svg_version" ] || { echo "windows.sh: no Qt sources known to apt" >&2; exit 1; }
+    compiler=$(x86_64-w64-mingw32-g++-posix -dumpfullversion)
+    key=$(printf '%s\n' "$base_version" "$svg_version" "$compiler" "${qt_options[@]}" | cat - cmake/MinGW64.cmake |
+        sha256sum | cut -c1-12)
+    qt_prefix=$cache/qt-${base_version%%+*}-mingw64-$key
+    if [ -f "$qt_prefix/.qtbase-complete" ] && [ -f "$qt_prefix/.qtsvg-complete" ]; then
+        log "reusing Qt in $qt_prefix"
+        return 0
+    fi
+
+    local work=$cache/work-$key
+    mkdir -p "$work/src"
+    if [ ! -f "$qt_prefix/.qtbase-complete" ]; then
+        rm -rf "$work/qtbase" "$qt_prefix"
+        log "fetching Debian's qt6-base $base_version"
+        (cd "$work/src" && rm -rf qt6-base* && apt-get source -qq "qt6-base=$base_version")
+        # Debian keeps the host Qt's CMake files under the multiarch folder, where Qt does not look by itself.
+        local base_dir host_cmake_dir
+        host_cmake_dir=/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/cmake
+        base_dir=$(find "$work/src" -maxdepth 1 -type d -name 'qt6-base-*' | head -n 1)
+
+        # The toolchain file goes with the Qt it built: Qt's own toolchain file loads it again for every program.
+        mkdir -p "$qt_prefix" "$work/qtbase"
+        cp cmake/MinGW64.cmake "$qt_prefix/MinGW64.cmake"
+        log "configuring qtbase"
+        (cd "$work/qtbase" && "$base_dir/configure" -prefix "$qt_prefix" "${qt_options[@]}" \
+            -- -G Ninja -DCMAKE_TOOLCHAIN_FILE="$qt_prefix/MinGW64.cmake" \
+            -DQT_HOST_PATH_CMAKE_DIR="$host_cmake_dir") >"$work/qtbase-configure.log" 2>&1 ||
+            { tail -n 40 "$work/qtbase-configure.log"; exit 1; }
+        log "building qtbase with $jobs jobs"
+        cmake --build "$work/qtbase" --parallel "$jobs" >"$work/qtbase-build.log" 2>&1 ||
+            { tail -n 40 "$work/qtbase-build.log"; exit 1; }
+        cmake --install "$work/qtbase" >/dev/null
+        touch "$qt_prefix/.qtbase-complete"
+    fi
+
+    # Debian's mirrors may lack the qt6-svg sources (this workplace's does); the program then uses its pictures drawn
+    # ahead of time instead of Qt SVG (see cmake/Platform.cmake). Each run tries again until it has them.
+    if [ ! -f "$qt_prefix/.qtsvg-complete" ]; then
+        log "fetching Debian's qt6-svg $svg_version"
+        if (cd "$work/src" && rm -rf qt6-svg* && apt-get source -qq "qt6-svg=$svg_version") >"$work/qtsvg-fetch.log" 2>&1
+        then
+            local svg_dir
+            svg_dir=$(find "$work/src" -maxdepth 1 -type d -name 'qt6-svg-*' | head -n 1)
+            log "building qtsvg"
+            rm -rf "$work/qtsvg"
+            mkdir -p "$work/qtsvg"
+            (cd "$work/qtsvg" && "$qt_prefix/bin/qt-configure-module" "$svg_dir") >"$work/qtsvg-configure.log" 2>&1 ||
+                { tail -n 40 "$work/qtsvg-configure.log"; exit 1; }
+            cmake --build "$work/qtsvg" --parallel "$jobs" >"$work/qtsvg-build.log" 2>&1 ||
+                { tail -n 40 "$work/qtsvg-build.log"; exit 1; }
+            cmake --install "$work/qtsvg" >/dev/null
+            touch "$qt_prefix/.qtsvg-complete"
+        else
+            grep -E '^E:' "$work/qtsvg-fetch.log" | head -n 3 >&2 || true
+            log "no qt6-svg sources: the pictures are drawn ahead of time instead"
+        fi
+    fi
+    rm -rf "$work"
+    log "Qt ready in $qt_prefix"
+}
+
+out=$root/build-win
+wine_loader=/usr/lib/wine/wine64
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+
+build_program() {
+    local extra=()
+    if [ ! -f "$qt_prefix/.qtsvg-complete" ]; then
+        # The pictures, drawn with Debian's own Qt SVG on this machine.
+        log "drawing the pictures ahead of time"
+        cmake -S . -B "$out/host" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >"$out/host-configure.log" 2>&1 ||
+            { tail -n 40 "$out/host-configure.log"; exit 1; }
+        cmake --build "$out/host" --parallel "$jobs" --target tinselpick_prerender_art >/dev/null
+        rm -rf "$out/art"
+        QT_QPA_PLATFORM=offscreen "$out/host/tinselpick_prerender_art" 2 "$out/art" src/assets/art/*.svg
+        extra+=(-DTINSELPICK_PRERENDERED_ART="$out/art")
+    fi
+    log "building tinselpick.exe and its tests"
+    # Qt's own toolchain file loads the MinGW one and finds the cross-built Qt; Wine runs the tests for CTest.
+    cmake -S . -B "$out/program" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" \
+        -DCMAKE_TOOLCHAIN_FILE="$qt_prefix/lib/cmake/Qt6/qt.toolchain.cmake" \
+        -DCMAKE_CROSSCOMPILING_EMULATOR="$wine_loader" -DCMAKE_INSTALL_PREFIX="$out/Tinselpick" "${extra[@]}" \
+        >"$out/program-configure.log" 2>&1 || { tail -n 40 "$out/program-configure.log"; exit 1; }
+    cmake --build "$out/program" --parallel "$jobs"
+    rm -rf "$out/Tinselpick"
+    cmake --install "$out/program" --strip >/dev/null
+    log "installed into $out/Tinselpick"
+}
+
+# A Wine prefix of the build's own, made once: the tests and the end-to-end run never meet the user's.
+wine_env() {
+    export WINEPREFIX=$out/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
+    # English, code page 1252, whatever the machine's locale.
+    export LANG=en_US.UTF-8 LC_ALL=C.UTF-8
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        log "making the Wine prefix"
+        xvfb-run -a "$wine_loader" wineboot --init >/dev/null 2>&1 || true
+        /usr/lib/wine/wineserver -w 2>/dev/null || true
+    fi
+}
+
+run_tests() {
+    wine_env
+    log "running the tests under Wine"
+    xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$out/program" --output-on-failure --timeout 300
+}
+
+run_e2e() {
+    log "end-to-end check of the installed program under Wine"
+    tests/windows/e2e.sh "$out"
+}
+
+package() {
+    log "making the installer and the portable zip"
+    rm -f "$out/Tinselpick-1.0-setup.exe" "$out/Tinselpick-1.0-portable.zip"
+    makensis -V2 -DSOURCE_DIR="$out/Tinselpick" -DOUTPUT="$out/Tinselpick-1.0-setup.exe" \
+        packaging/windows/tinselpick.nsi
+    (cd "$out" && rm -rf zip && mkdir -p zip && cp -r Tinselpick zip/Tinselpick &&
+        cd zip && zip -q -r -X ../Tinselpick-1.0-portable.zip Tinselpick && cd .. && rm -rf zip)
+    log "made $out/Tinselpick-1.0-setup.exe and $out/Tinselpick-1.0-portable.zip"
+}
+
+case $stage in
+qt | build | test | package | e2e | all) ;;
+*) echo "usage: windows.sh [qt|build|test|package|e2e|all]" >&2 && exit 2 ;;
+esac
+mkdir -p "$out"
+install_packages
+build_qt
+# One step after the other, outside any "&&" list, so that a failing step stops the script with its status.
+[ "$stage" = qt ] && exit 0
+build_program
+if [ "$stage" = package ] || [ "$stage" = e2e ] || [ "$stage" = all ]; then
+    package
+fi
+if [ "$stage" = e2e ] || [ "$stage" = all ]; then
+    run_e2e
+fi
+if [ "$stage" = test ] || [ "$stage" = all ]; then
+    run_tests
+fi
+log "done"
