@@ -11,6 +11,7 @@
 #include "output/Module2.h"
 #include "output/PairFile.h"
 #include "output/ResultsFormat.h"
+#include "output/TextEncoding.h"
 #include "session/CompleteDraw.h"
 #include "session/Session.h"
 
@@ -775,7 +776,7 @@ void TestExclusions::exclusionFilesRoundTrip()
     QFETCH(Exclusions, exclusions);
     QFETCH(QString, text);
     const QByteArray bytes = exclusionListText(exclusions);
-    QCOMPARE(QString::fromUtf8(bytes), text);
+    QCOMPARE(decodeFileText(bytes), text);
     QCOMPARE(exclusionsFromListText(bytes), exclusions);
 }
 

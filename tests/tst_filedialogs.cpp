@@ -296,7 +296,7 @@ void TestFileDialogs::typedNamesLoseTheirBlanks()
         chooseInDialog(dialog, typed);
     });
     const QString path = saving ? desktop.saveFileName(nullptr, request) : desktop.openFileName(nullptr, request);
-    QCOMPARE(path, root.filePath(chosen));
+    QCOMPARE(path, QDir::toNativeSeparators(root.filePath(chosen)));
     if (asks.isEmpty()) {
         QVERIFY(questions.isEmpty());
     } else {

@@ -442,6 +442,8 @@ void TestNameListFiles::fileThatCannotBeWrittenIsTold()
         return "prompts left: " + QByteArray::number(m_desktop->pending().size());
     };
     // The full disk is a child process whose files cannot grow past 8 bytes.
+    if (fullDisk)
+        SKIP_WITHOUT_CHILD_PROCESSES();
     QCOMPARE(fullDisk ? inChildProcess(saveAndTell, 8) : saveAndTell(), QByteArray("prompts left: 0"));
     QCOMPARE(readBytes(m_folder->filePath("notafolder")), earlier);
     QCOMPARE(QDir(m_folder->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),

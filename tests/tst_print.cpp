@@ -5,6 +5,7 @@
 #include "output/PaintPrinter.h"
 #include "output/PrintListView.h"
 #include "output/Printer.h"
+#include "output/TextFiles.h"
 #include "platform/ProgramFolder.h"
 
 #include <QDir>
@@ -726,14 +727,16 @@ void TestPrint::unwritablePdfIsAnError()
     QVERIFY(folder.isValid());
     const QString path = folder.filePath("missing folder/results.pdf");
 
+    // The reason is the system's own, as any save there gives it.
+    QString reason;
+    QVERIFY(!saveWholeFile(path, "x", &reason));
     drawn(3);
     m_desktop->expect(PdfOffer, Desktop::Answer::Ok);
     m_desktop->expectSaveFile({"Select file name...", nameFilters(PdfFilter), dialogFolder(programFolder(), true)},
                               path);
     m_desktop->expect({"Error",
-                       "The file \"" + QDir::toNativeSeparators(path) +
-                           "\" could not be saved.\n\nNo such file or directory\n\nAny earlier file of that name is "
-                           "left as it was.",
+                       "The file \"" + QDir::toNativeSeparators(path) + "\" could not be saved.\n\n" + reason +
+                           "\n\nAny earlier file of that name is left as it was.",
                        Desktop::Icon::Critical, Desktop::Buttons::Ok},
                       Desktop::Answer::Ok);
     trigger(m_window.get(), "mnufileprint");

@@ -219,6 +219,7 @@ void TestResultsFile::failureIsToldAndNothingIsMarkedSaved()
         QCOMPARE(lastUsedFolder(), path); // the choice is remembered all the same
     } else {
         // The command runs in a child whose files cannot grow past the limit; it answers what the user saw.
+        SKIP_WITHOUT_CHILD_PROCESSES();
         const QByteArray answer = inChildProcess(
             [&]() -> QByteArray {
                 QString reason;
@@ -274,6 +275,7 @@ void TestResultsFile::writerKeepsTheEarlierFile()
     const QString path = m_folder->filePath(kind == "pdf" ? "results.pdf" : "results.txt");
     const QByteArray earlier = "the earlier file\r\n";
     writeBytes(path, earlier);
+    SKIP_WITHOUT_CHILD_PROCESSES();
     const QByteArray answer = inChildProcess(
         [&]() -> QByteArray {
             QString reason;
@@ -312,6 +314,7 @@ void TestResultsFile::writableFileInALockedFolderIsReplaced()
     QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
 
     const int nobody = 65534;
+    SKIP_WITHOUT_CHILD_PROCESSES();
     const QByteArray answer = inChildProcess(
         [&]() -> QByteArray {
             QString reason;

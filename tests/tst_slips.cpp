@@ -113,11 +113,11 @@ bool inside(const QRectF& inner, const QRectF& outer)
 // Whether the straight piece lies on the straight line (both given as zero-width or zero-height boxes).
 bool onLine(const QRectF& piece, const QRectF& line)
 {
-    const auto near = [](qreal a, qreal b) { return std::abs(a - b) < 0.01; };
+    const auto same = [](qreal a, qreal b) { return std::abs(a - b) < 0.01; };
     if (piece.height() == 0 && line.height() == 0)
-        return near(piece.y(), line.y()) && piece.left() >= line.left() - 0.01 && piece.right() <= line.right() + 0.01;
+        return same(piece.y(), line.y()) && piece.left() >= line.left() - 0.01 && piece.right() <= line.right() + 0.01;
     if (piece.width() == 0 && line.width() == 0)
-        return near(piece.x(), line.x()) && piece.top() >= line.top() - 0.01 && piece.bottom() <= line.bottom() + 0.01;
+        return same(piece.x(), line.x()) && piece.top() >= line.top() - 0.01 && piece.bottom() <= line.bottom() + 0.01;
     return false;
 }
 

@@ -100,6 +100,10 @@ HelpViewer::HelpViewer(HelpFile help, QWidget* owner)
     m_page->setOpenLinks(false);
     connect(m_page, &QTextBrowser::anchorClicked, this, &HelpViewer::followLink);
 
+    // The longest title stays whole beside a scroll bar in every style: the list never gets narrower than that, and
+    // the splitter and the tabs around it follow its minimum.
+    m_contents->setMinimumWidth(m_contents->sizeHintForColumn(0) + 2 * m_contents->frameWidth() +
+                                style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     m_splitter->setChildrenCollapsible(false);
     m_splitter->addWidget(m_tabs);
     m_splitter->addWidget(m_page);

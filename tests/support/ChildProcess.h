@@ -1,6 +1,20 @@
 #pragma once
 
 #include <QByteArray>
+#include <QtGlobal>
+
+// A test that needs a child process under a file-size limit skips itself where there is none (Windows).
+#ifdef Q_OS_WIN
+#define SKIP_WITHOUT_CHILD_PROCESSES() QSKIP("needs fork() and a file-size limit, which this system does not have")
+
+#include <functional>
+
+inline QByteArray inChildProcess(const std::function<QByteArray()>&, long long = -1, int = -1)
+{
+    return "<no child processes here>";
+}
+#else
+#define SKIP_WITHOUT_CHILD_PROCESSES() (void)0
 
 #include <csignal>
 #include <functional>
@@ -51,3 +65,5 @@ inline QByteArray inChildProcess(const std::function<QByteArray()>& work, long l
         return "<child failed>";
     return answer;
 }
+
+#endif
