@@ -106,11 +106,7 @@ QString XdgMimeApps::defaultApplication(const QString& mimeType) const
             return found;
     }
 
-    QStringList dataFolders;
-    if (!m_folders.dataHome.isEmpty())
-        dataFolders.append(m_folders.dataHome);
-    dataFolders += m_folders.dataDirs;
-    for (const QString& data : dataFolders) {
+    for (const QString& data : dataFolders()) {
         const QString applications = data + QStringLiteral("/applications/");
         if (QString found = listedInstalled(applications + QStringLiteral("defaults.list"), defaults, mimeType);
             !found.isEmpty())
@@ -121,6 +117,15 @@ QString XdgMimeApps::defaultApplication(const QString& mimeType) const
             return found;
     }
     return declaringApplication(mimeType);
+}
+
+// The user's data folder first, then the system's, as every lookup of desktop files goes.
+QStringList XdgMimeApps::dataFolders() const
+{
+    QStringList folders;
+    if (!m_folders.dataHome.isEmpty())
+        folders.append(m_folders.dataHome);
+    return folders + m_folders.dataDirs;
 }
 
 QString XdgMimeApps::listedInstalled(const QString& file, const QString& section, const QString& mimeType) const
@@ -136,11 +141,7 @@ QString XdgMimeApps::listedInstalled(const QString& file, const QString& section
 QString XdgMimeApps::declaringApplication(const QString& mimeType) const
 {
     // Caches can be stale or missing: the desktop files themselves are the last word.
-    QStringList dataFolders;
-    if (!m_folders.dataHome.isEmpty())
-        dataFolders.append(m_folders.dataHome);
-    dataFolders += m_folders.dataDirs;
-    for (const QString& data : dataFolders) {
+    for (const QString& data : dataFolders()) {
         const QString applications = data + QStringLiteral("/applications");
         QDirIterator files(applications, {QStringLiteral("*.desktop")}, QDir::Files, QDirIterator::Subdirectories);
         while (files.hasNext()) {
@@ -159,11 +160,7 @@ QString XdgMimeApps::declaringApplication(const QString& mimeType) const
 
 QString XdgMimeApps::desktopFilePath(const QString& desktopId) const
 {
-    QStringList dataFolders;
-    if (!m_folders.dataHome.isEmpty())
-        dataFolders.append(m_folders.dataHome);
-    dataFolders += m_folders.dataDirs;
-    for (const QString& data : dataFolders) {
+    for (const QString& data : dataFolders()) {
         const QString applications = data + QStringLiteral("/applications/");
         // "kde-foo.desktop" may stand for applications/kde/foo.desktop.
         QString relative = desktopId;

@@ -28,6 +28,7 @@ public:
     QString defaultApplication(const QString& mimeType) const;
 
 private:
+    QStringList dataFolders() const;
     QString listedInstalled(const QString& file, const QString& section, const QString& mimeType) const;
     QString declaringApplication(const QString& mimeType) const;
     bool isInstalled(const QString& desktopId) const;
