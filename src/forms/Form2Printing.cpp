@@ -3,6 +3,7 @@
 
 #include "Form2.h"
 
+#include "OutputPrompts.h"
 #include "output/Module2.h"
 #include "output/PaintPrinter.h"
 #include "output/PrintListView.h"
@@ -20,17 +21,6 @@ namespace
 
 const QString Options = QStringLiteral("Options");
 const QString LastUsedFolder = QStringLiteral("Last Used Folder");
-
-bool confirmed(QWidget* owner, const QString& text)
-{
-    return Desktop::current().message(owner, {QStringLiteral("Please Confirm"), text, Desktop::Icon::Question,
-                                              Desktop::Buttons::OkCancel}) == Desktop::Answer::Ok;
-}
-
-void tellError(QWidget* owner, const QString& text)
-{
-    Desktop::current().message(owner, {QStringLiteral("Error"), text, Desktop::Icon::Critical, Desktop::Buttons::Ok});
-}
 
 // What went wrong, in the printer's or the system's own words where it gave them.
 void tellPrintError(QWidget* owner, const Printer& printer, const QString& what)
@@ -114,13 +104,7 @@ bool Form2::printDocument(const QString& what, int steps, const PrintLayout& lay
     QProgressDialog progress(pdfPath.isEmpty() ? QStringLiteral("Printing the %1...").arg(what)
                                                : QStringLiteral("Saving the %1 as a PDF file...").arg(what),
                              QStringLiteral("Cancel"), 0, steps, this);
-    progress.setObjectName(QStringLiteral("PrintProgress"));
-    progress.setWindowTitle(QStringLiteral("Print"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(500);
-    progress.setAutoClose(false);
-    progress.setAutoReset(false);
-    progress.setValue(0);
+    prepareProgress(progress, QStringLiteral("Print"));
 
     const bool laidOut = layout(*printer, [&progress](int done) {
         progress.setValue(done);

@@ -4,6 +4,7 @@
 #include "Form2.h"
 
 #include "FrmDetails.h"
+#include "OutputPrompts.h"
 #include "output/ExchangeDetails.h"
 #include "output/Module2.h"
 #include "output/PaintPrinter.h"
@@ -26,29 +27,6 @@ namespace
 const QString Options = QStringLiteral("Options");
 const QString LastUsedFolder = QStringLiteral("Last Used Folder");
 const QString HideRecipients = QStringLiteral("Hide recipients");
-
-bool confirmed(QWidget* owner, const QString& text)
-{
-    return Desktop::current().message(owner, {QStringLiteral("Please Confirm"), text, Desktop::Icon::Question,
-                                              Desktop::Buttons::OkCancel}) == Desktop::Answer::Ok;
-}
-
-void tellError(QWidget* owner, const QString& text)
-{
-    Desktop::current().message(owner, {QStringLiteral("Error"), text, Desktop::Icon::Critical, Desktop::Buttons::Ok});
-}
-
-// A long run shows its progress after half a second, and can be stopped there.
-void prepareProgress(QProgressDialog& progress, const QString& title)
-{
-    progress.setObjectName(QStringLiteral("PrintProgress"));
-    progress.setWindowTitle(title);
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(500);
-    progress.setAutoClose(false);
-    progress.setAutoReset(false);
-    progress.setValue(0);
-}
 
 } // namespace
 
