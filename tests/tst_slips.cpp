@@ -177,6 +177,7 @@ private slots:
     // The commands.
     void printSlipsCommand_data();
     void printSlipsCommand();
+    void printSlipsWithoutPrinterSavesOnePdf_data();
     void printSlipsWithoutPrinterSavesOnePdf();
     void onePdfPerGiverRoundTrip();
     void existingFilesAreReplacedOnlyAfterAsking();
@@ -504,11 +505,22 @@ void TestSlips::printSlipsCommand()
     QVERIFY(texts.contains("Spending limit: 20 euros"));
 }
 
+// Plain names go into a PDF written directly; names that need a full text layout take the general path. Both
+// give every slip.
+void TestSlips::printSlipsWithoutPrinterSavesOnePdf_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("plain names") << QStringList{"Ann", "Bob (Robert)", "Zoë Ó'Brien", "Владимир", "Γιάννης"};
+    QTest::newRow("names a plain PDF cannot set")
+        << QStringList{"Ann", "Bob", QString("Zoe\u0308"), QString("דוד"), QString("Cid 😀")};
+}
+
 void TestSlips::printSlipsWithoutPrinterSavesOnePdf()
 {
+    QFETCH(QStringList, names);
     if (QStandardPaths::findExecutable("pdftotext").isEmpty())
         QSKIP("pdftotext (poppler-utils) is not installed");
-    drawAll({"Ann", "Bob", "Cid"});
+    drawAll(names);
     QTemporaryDir folder;
     const QString path = folder.filePath("slips.pdf");
     m_desktop->expect(SlipPdfOffer, Desktop::Answer::Ok);
@@ -517,9 +529,14 @@ void TestSlips::printSlipsWithoutPrinterSavesOnePdf()
     trigger(m_window.get(), "mnufileslips");
     QVERIFY(m_window->ResultsSaved);
     const QString text = pdfText(path);
-    for (const ResultPair& pair : m_window->session().results())
-        QVERIFY2(text.contains("For " + pair.giver) && text.contains(pair.giver + ", you are giving a gift"),
-                 qPrintable(text));
+    for (const ResultPair& pair : m_window->session().results()) {
+        // Latin, Greek and Cyrillic read back as written; of the others only the rest of the slip is checked.
+        if (std::all_of(pair.giver.cbegin(), pair.giver.cend(), [](QChar c) { return c.unicode() < 0x0590; }) &&
+            !pair.giver.contains(QChar(0x0308)))
+            QVERIFY2(text.contains("For " + pair.giver) && text.contains(pair.giver + ", you are giving a gift"),
+                     qPrintable(text));
+    }
+    QCOMPARE(text.count("you are giving a gift"), names.size());
 }
 
 void TestSlips::onePdfPerGiverRoundTrip()

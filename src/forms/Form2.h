@@ -142,9 +142,10 @@ private:
     bool pairsMayBeShown();
     // Lays a document out on the default printer (or one the user picks where none is the default, or a PDF file
     // where there is no printer), with progress and Cancel; true only when the printer or the file took it whole.
-    // `what` names the document in the messages ("results", "slips"); `steps` is the progress's full count.
+    // `what` names the document in the messages ("results", "slips"); `steps` is the progress's full count. `texts`,
+    // when the caller knows every text the document holds, lets a PDF file be written directly where they allow.
     using PrintLayout = std::function<bool(Printer&, const std::function<bool(int)>&)>;
-    bool printDocument(const QString& what, int steps, const PrintLayout& layout);
+    bool printDocument(const QString& what, int steps, const PrintLayout& layout, const QStringList& texts = {});
     // Takes up the choices kept from the last run that change what the window shows.
     void restoreViewOptions();
     // Asks before leaving unsaved results; returns false when the user wants to stay.

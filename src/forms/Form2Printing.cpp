@@ -5,7 +5,7 @@
 
 #include "OutputPrompts.h"
 #include "output/Module2.h"
-#include "output/PaintPrinter.h"
+#include "output/PlainPdfPrinter.h"
 #include "output/PrintListView.h"
 #include "output/TextFiles.h"
 #include "platform/Desktop.h"
@@ -60,7 +60,7 @@ void Form2::mnufileprint_Click()
     noteResultsSaved();
 }
 
-bool Form2::printDocument(const QString& what, int steps, const PrintLayout& layout)
+bool Form2::printDocument(const QString& what, int steps, const PrintLayout& layout, const QStringList& texts)
 {
     Desktop& desktop = Desktop::current();
     std::unique_ptr<Printer> printer = desktop.defaultPrinter();
@@ -85,7 +85,7 @@ bool Form2::printDocument(const QString& what, int steps, const PrintLayout& lay
         if (QFileInfo(pdfPath).suffix().isEmpty())
             pdfPath += QStringLiteral(".pdf");
         Settings.SaveSetting(Options, LastUsedFolder, pdfPath);
-        printer = PaintPrinter::pdfFile(pdfPath);
+        printer = pdfFilePrinter(pdfPath, texts);
     }
 
     const auto failed = [&] {

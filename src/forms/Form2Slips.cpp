@@ -8,6 +8,7 @@
 #include "output/ExchangeDetails.h"
 #include "output/Module2.h"
 #include "output/PaintPrinter.h"
+#include "output/PlainPdfPrinter.h"
 #include "output/SlipFileNames.h"
 #include "output/SlipLayout.h"
 #include "output/TextFiles.h"
@@ -74,7 +75,8 @@ void Form2::mnufileslips_Click()
     const bool printed = printDocument(QStringLiteral("slips"), int(results.size()),
                                        [&](Printer& printer, const std::function<bool(int)>& progress) {
                                            return PrintSlips(printer, results, details, progress);
-                                       });
+                                       },
+                                       slipTexts(results, details));
     if (!printed)
         return;
     ResultsSaved = true;
@@ -140,15 +142,25 @@ void Form2::mnufileslipspdf_Click()
         const ResultPair& pair = results.at(saved);
         const QString path = dir.filePath(names.at(saved));
         // Each file is made whole in memory and written in one piece: a failure leaves no half of one behind.
-        auto printer = PaintPrinter::pdfDocument(layout, resolution, QStringLiteral("For ") + pair.giver);
+        const QString title = QStringLiteral("For ") + pair.giver;
+        QByteArray pdf;
+        const auto make = [&](auto& printer) {
+            if (!printer.startDoc())
+                return false;
+            PrintSlipPage(printer, pair, details);
+            if (!printer.endDoc())
+                return false;
+            pdf = printer.pdfData();
+            return true;
+        };
         QString reason = QStringLiteral("The slip could not be drawn.");
-        bool done = printer->startDoc();
-        if (done) {
-            PrintSlipPage(*printer, pair, details);
-            done = printer->endDoc();
-        }
+        bool done = false;
+        if (auto plain = PlainPdfPrinter::create(layout, title, slipTexts({pair}, details)))
+            done = make(*plain);
+        else
+            done = make(*PaintPrinter::pdfDocument(layout, resolution, title));
         if (done)
-            done = saveWholeFile(path, printer->pdfData(), &reason);
+            done = saveWholeFile(path, pdf, &reason);
         if (!done) {
             progress.close();
             tellError(this, QStringLiteral("The slip for \"%1\" could not be saved as \"%2\".\n\n%3\n\n%4 of the %5 "

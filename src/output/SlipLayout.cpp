@@ -18,6 +18,17 @@ constexpr int Rows = SlipsPerPage / Columns;
 
 const QString FoldingNote = QStringLiteral("Fold the top half back along the dotted line, then fold in half with the "
                                            "name in front.");
+const QString CuttingNote = QStringLiteral("Cut along the dashed lines. ") + FoldingNote;
+
+QString frontText(const ResultPair& pair)
+{
+    return QStringLiteral("For ") + pair.giver;
+}
+
+QString messageText(const ResultPair& pair)
+{
+    return pair.giver + QStringLiteral(", you are giving a gift to:");
+}
 
 struct Box {
     float x;
@@ -234,7 +245,7 @@ void SlipPainter::slip(const Box& slip, const ResultPair& pair, const ExchangeDe
     const float midY = slip.centreY();
 
     const Box front = Box{slip.x, midY, halfW, halfH}.inset(padding);
-    place(fit({{QStringLiteral("For ") + pair.giver, size(0.26f, 60)}}, front), front, false);
+    place(fit({{frontText(pair), size(0.26f, 60)}}, front), front, false);
     if (foldingNote) {
         const Box back = Box{midX, midY, halfW, halfH}.inset(padding);
         place(fit({{FoldingNote, size(0.055f, 9)}}, back), back, false);
@@ -244,7 +255,7 @@ void SlipPainter::slip(const Box& slip, const ResultPair& pair, const ExchangeDe
     // up, then turned about the middle of the upper half, which puts the left page on the right of the sheet.
     const Box inside{slip.x, slip.y, slip.w, halfH};
     const Box message = Box{slip.x, slip.y, halfW, halfH}.inset(padding);
-    place(fit({{pair.giver + QStringLiteral(", you are giving a gift to:"), size(0.1f, 18)},
+    place(fit({{messageText(pair), size(0.1f, 18)},
                {pair.recipient, size(0.2f, 40)}},
               message),
           message, true, inside);
@@ -318,7 +329,7 @@ bool PrintSlips(Printer& printer, const QList<ResultPair>& pairs, const Exchange
             return false;
         const int onPage = std::min(SlipsPerPage, count - first);
         painter.cutLines(area, onPage, width, height);
-        painter.note(QStringLiteral("Cut along the dashed lines. ") + FoldingNote,
+        painter.note(CuttingNote,
                      Box{0, area.bottom(), pageWidth, noteHeight}.inset(noteHeight * 0.1f));
         for (int slot = 0; slot < onPage; ++slot) {
             const int i = first + slot;
@@ -329,6 +340,15 @@ bool PrintSlips(Printer& printer, const QList<ResultPair>& pairs, const Exchange
         }
     }
     return !progress || progress(count);
+}
+
+QStringList slipTexts(const QList<ResultPair>& pairs, const ExchangeDetails& details)
+{
+    QStringList texts = details.slipLines();
+    texts << FoldingNote << CuttingNote;
+    for (const ResultPair& pair : pairs)
+        texts << frontText(pair) << messageText(pair) << pair.recipient;
+    return texts;
 }
 
 void PrintSlipPage(Printer& printer, const ResultPair& pair, const ExchangeDetails& details)

@@ -30,6 +30,9 @@ constexpr int SlipsPerPage = 8;
 bool PrintSlips(Printer& printer, const QList<ResultPair>& pairs, const ExchangeDetails& details,
                 const std::function<bool(int slipsPrinted)>& progress = {});
 
+// Every text the slips of `pairs` print, for a printer that wants to know them before it starts.
+QStringList slipTexts(const QList<ResultPair>& pairs, const ExchangeDetails& details);
+
 // Prints the one slip of `pair` over the whole printable area of the current page, without cut lines: the page is
 // the slip, for a file that goes to that giver alone. Its back says how to fold it.
 void PrintSlipPage(Printer& printer, const ResultPair& pair, const ExchangeDetails& details);
