@@ -183,6 +183,9 @@ QByteArray TrueTypeFont::subset(const QList<quint16>& glyphs, QList<quint16>* ne
                            : u16(m_hmtx, 4 * qsizetype(m_metricsCount) + 2 * (it.key() - m_metricsCount)));
     }
     append32(loca, quint32(glyf.size()));
+    // A font whose glyphs are all blank still has an outline table, if an empty one.
+    if (glyf.isEmpty())
+        glyf.resize(4, '\0');
 
     QByteArray head = m_head;
     put16(head, 50, 1);
