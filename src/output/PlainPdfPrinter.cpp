@@ -23,21 +23,21 @@ public:
 
     // The glyph `c` is drawn with, or 0 when this font cannot draw it on its own: a character missing from the
     // font, or one that a text layout would join to its neighbours, combine with them, or write right to left.
-    quint16 glyph(char16_t c);
+    quint16 glyph(char16_t c) const { return m_glyphs[c]; }
+
+    PdfFont(TrueTypeFont&& program, std::vector<quint16>&& glyphs, const QByteArray& name, float defaultSize)
+        : program(std::move(program)), name(name), defaultSize(defaultSize), m_glyphs(std::move(glyphs))
+    {
+    }
 
     const TrueTypeFont program;
     const QByteArray name;
     const float defaultSize;
 
 private:
-    PdfFont(TrueTypeFont&& program, const QRawFont& raw, const QByteArray& name, float defaultSize)
-        : program(std::move(program)), name(name), defaultSize(defaultSize), m_raw(raw), m_glyphs(0x10000, Unknown)
-    {
-    }
-
-    static constexpr quint16 Unknown = 0xFFFF;
-    QRawFont m_raw;
-    std::vector<quint16> m_glyphs;
+    // The glyph of every character of the Basic Multilingual Plane, found all at once when the font is first used:
+    // nothing of Qt's font machinery is held on to.
+    const std::vector<quint16> m_glyphs;
 };
 
 namespace
@@ -150,45 +150,46 @@ QByteArray deflated(const QByteArray& data)
 
 PdfFont* PdfFont::application()
 {
-    static QHash<QString, PdfFont*> fonts;
+    static std::map<QString, std::unique_ptr<PdfFont>> fonts;
     const QFont font = QGuiApplication::font();
     const QString key = font.key();
-    if (const auto known = fonts.constFind(key); known != fonts.cend())
-        return *known;
+    if (const auto known = fonts.find(key); known != fonts.end())
+        return known->second.get();
+    std::unique_ptr<PdfFont>& found = fonts[key];
     const QRawFont raw = QRawFont::fromFont(font);
-    std::optional<TrueTypeFont> program;
-    if (raw.isValid())
-        program = TrueTypeFont::fromTables([&raw](const char* tag) { return raw.fontTable(tag); });
-    PdfFont* found = nullptr;
-    if (program) {
-        // A PostScript name is letters and digits only.
-        QByteArray name;
-        for (QChar c : raw.familyName() + raw.styleName()) {
-            if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9'))
-                name += char(c.unicode());
-        }
-        const float size = font.pointSizeF() > 0 ? float(font.pointSizeF()) : float(font.pixelSize()) * 0.75f;
-        // Kept for the program's life, as Qt keeps its own fonts.
-        found = new PdfFont(std::move(*program), raw, name.isEmpty() ? QByteArray("Font") : name, size);
-    }
-    fonts.insert(key, found);
-    return found;
-}
+    if (!raw.isValid())
+        return nullptr;
+    std::optional<TrueTypeFont> program =
+        TrueTypeFont::fromTables([&raw](const char* tag) { return raw.fontTable(tag); });
+    if (!program)
+        return nullptr;
 
-quint16 PdfFont::glyph(char16_t c)
-{
-    quint16& known = m_glyphs[c];
-    if (known != Unknown)
-        return known;
-    known = 0;
-    if (!standsAlone(c))
-        return 0;
-    const QChar ch(c);
-    quint32 index = 0;
-    int count = 1;
-    if (m_raw.glyphIndexesForChars(&ch, 1, &index, &count) && count == 1 && index < quint32(program.glyphCount()))
-        known = quint16(index);
-    return known;
+    // Every character at once, each standing for itself: surrogates, which only pair up, are asked as blanks.
+    QString all(0x10000, QChar(u' '));
+    for (int c = 0; c < 0x10000; ++c) {
+        if (!QChar::isSurrogate(char32_t(c)))
+            all[c] = QChar(char16_t(c));
+    }
+    std::vector<quint32> indexes(all.size());
+    int count = int(indexes.size());
+    if (!raw.glyphIndexesForChars(all.constData(), int(all.size()), indexes.data(), &count) || count != all.size())
+        return nullptr;
+    std::vector<quint16> glyphs(all.size(), 0);
+    for (int c = 0; c < 0x10000; ++c) {
+        if (standsAlone(char16_t(c)) && indexes[c] < quint32(program->glyphCount()))
+            glyphs[c] = quint16(indexes[c]);
+    }
+
+    // A PostScript name is letters and digits only.
+    QByteArray name;
+    for (QChar c : raw.familyName() + raw.styleName()) {
+        if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9'))
+            name += char(c.unicode());
+    }
+    const float size = font.pointSizeF() > 0 ? float(font.pointSizeF()) : float(font.pixelSize()) * 0.75f;
+    found = std::make_unique<PdfFont>(std::move(*program), std::move(glyphs),
+                                      name.isEmpty() ? QByteArray("Font") : name, size);
+    return found.get();
 }
 
 PlainPdfPrinter::PlainPdfPrinter(PdfFont& font, const QPageLayout& layout, const QString& title, const QString& path)
