@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPageLayout>
 #include <QPainterPath>
@@ -53,6 +55,23 @@ QString manyCharacters()
     return text + QStringLiteral(" ΑΒΓΔ αβγδ ЖЗИЙ жзий Ŵŷ ŒœŠš");
 }
 
+// The table `tag` of the font file `font`, found through its table directory.
+QByteArray tableOf(const QByteArray& font, const char* tag)
+{
+    const auto number = [&font](qsizetype at, int bytes) {
+        quint32 value = 0;
+        for (int i = 0; i < bytes; ++i)
+            value = (value << 8) | quint8(font.at(at + i));
+        return value;
+    };
+    for (quint32 i = 0; i < number(4, 2); ++i) {
+        const qsizetype entry = 12 + 16 * qsizetype(i);
+        if (font.mid(entry, 4) == QByteArray(tag, 4))
+            return font.mid(number(entry + 8, 4), number(entry + 12, 4));
+    }
+    return {};
+}
+
 std::unique_ptr<PlainPdfPrinter> plainPrinter(const QStringList& texts, const QString& path = {})
 {
     return PlainPdfPrinter::create(A4, "Test", texts, path);
@@ -74,10 +93,28 @@ private slots:
     void fileWrittenOnlyWhenComplete();
 };
 
+// The application's font decides which way a PDF is written. Where it has no TrueType outlines (Wine maps its
+// dialog font to a PostScript-flavoured one), these tests take the first installed font that has them, so that the
+// writer is still tried against this platform's font tables.
 void TestPlainPdf::initTestCase()
 {
+    if (plainPrinter({"Ann"}))
+        return;
+    QStringList families = QFontDatabase::families();
+    for (const char* usual : {"Tahoma", "Arial", "Liberation Sans", "DejaVu Sans"}) {
+        if (families.contains(QLatin1String(usual)))
+            families.prepend(QString::fromLatin1(usual));
+    }
+    for (const QString& family : families) {
+        const QFont font(family, 10);
+        if (!QRawFont::fromFont(font).fontTable("glyf").isEmpty()) {
+            QGuiApplication::setFont(font);
+            qInfo("The application's font has no TrueType outlines; %s is used instead.", qPrintable(family));
+            break;
+        }
+    }
     if (!plainPrinter({"Ann"}))
-        QSKIP("The application's font has no TrueType outlines here; every PDF goes through the general layout");
+        QSKIP("No installed font has TrueType outlines; every PDF goes through the general layout");
 }
 
 void TestPlainPdf::takesOnlyTextItCanSet_data()
@@ -106,6 +143,8 @@ void TestPlainPdf::takesOnlyTextItCanSet()
 {
     QFETCH(QString, text);
     QFETCH(bool, taken);
+    if (taken && !QFontMetrics(QGuiApplication::font()).inFontUcs4(text.toUcs4().constFirst()))
+        QSKIP("The font has no such letters");
     QCOMPARE(bool(plainPrinter({"Ann", text, "Bob"})), taken);
 }
 
@@ -172,12 +211,22 @@ void TestPlainPdf::fontSubsetDrawsTheSameGlyphs()
     const QByteArray program = font->subset(glyphs, &renumbered);
     QVERIFY(program.size() < whole.fontTable("glyf").size() / 4);
 
+    const auto read = TrueTypeFont::fromTables([&program](const char* tag) { return tableOf(program, tag); });
+    QVERIFY(read);
+    for (quint16 glyph : glyphs) {
+        QVERIFY(glyph < renumbered.size() && renumbered.at(glyph) != 0);
+        QCOMPARE(read->advance(renumbered.at(glyph)), font->advance(glyph));
+    }
+
     QRawFont subset(program, whole.unitsPerEm());
     QRawFont original = whole;
     original.setPixelSize(whole.unitsPerEm());
+#ifdef Q_OS_WIN
+    if (!subset.isValid())
+        QSKIP("Windows loads no font without the naming tables that a font in a PDF does without");
+#endif
     QVERIFY(subset.isValid());
     for (quint16 glyph : glyphs) {
-        QVERIFY(glyph < renumbered.size() && renumbered.at(glyph) != 0);
         const quint32 kept = renumbered.at(glyph);
         QCOMPARE(subset.advancesForGlyphIndexes(QList<quint32>{kept}),
                  original.advancesForGlyphIndexes(QList<quint32>{glyph}));
