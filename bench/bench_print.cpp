@@ -1,5 +1,5 @@
 // Printing a big exchange through the real printer paths: into a PDF file as on a machine without a printer, and
-// to a CUPS queue of a private server until the job is accepted.
+// to a CUPS queue of a private server until the job is accepted (the table, and the givers' slips).
 
 #include "BenchNames.h"
 #include "PrivateCups.h"
@@ -62,7 +62,8 @@ void BM_PrintToPdf(benchmark::State& state)
 }
 BENCHMARK(BM_PrintToPdf)->Arg(16383)->Unit(benchmark::kMillisecond);
 
-void BM_PrintToCups(benchmark::State& state)
+// Runs `commandName` on a drawn exchange until the private CUPS queue has accepted the job.
+void printToCups(benchmark::State& state, const char* commandName)
 {
     if (PrivateCups::scheduler().isEmpty()) {
         state.SkipWithError("cupsd is not installed");
@@ -87,7 +88,7 @@ void BM_PrintToCups(benchmark::State& state)
     if (!window.AutoPickAll().completed)
         state.SkipWithError("Auto Pick All did not draw for everybody");
     QApplication::processEvents();
-    QAction* command = window.findChild<QAction*>(QStringLiteral("mnufileprint"));
+    QAction* command = window.findChild<QAction*>(QString::fromLatin1(commandName));
     bool accepted = true;
     for (auto _ : state) {
         window.ResultsSaved = false;
@@ -100,6 +101,17 @@ void BM_PrintToCups(benchmark::State& state)
                                        (desktop.shown().isEmpty() ? QString() : desktop.shown().constLast().text)));
     window.ResultsSaved = true;
 }
+void BM_PrintToCups(benchmark::State& state)
+{
+    printToCups(state, "mnufileprint");
+}
 BENCHMARK(BM_PrintToCups)->Arg(16383)->Unit(benchmark::kMillisecond);
+
+// The givers' slips, eight to a page, through the same queue.
+void BM_PrintSlipsToCups(benchmark::State& state)
+{
+    printToCups(state, "mnufileslips");
+}
+BENCHMARK(BM_PrintSlipsToCups)->Arg(16383)->Unit(benchmark::kMillisecond);
 
 } // namespace

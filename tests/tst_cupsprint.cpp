@@ -10,11 +10,13 @@
 
 #include <QProcess>
 #include <QProgressDialog>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
 
 #include <cups/cups.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace
@@ -96,6 +98,8 @@ private slots:
 
     void theSystemsPrinters();
     void jobArrivesWhole();
+    void slipsArriveWhole_data();
+    void slipsArriveWhole();
     void refusedJobIsAnError();
     void cancelSendsNoJob();
 
@@ -202,6 +206,45 @@ void TestCupsPrint::jobArrivesWhole()
     QCOMPARE(rows, expected);
     QVERIFY2(headers >= 2, qPrintable(QString::number(headers)));
     QVERIFY2(info.contains(QStringLiteral("Pages:           %1").arg(headers)), qPrintable(info));
+}
+
+// Slips of plain names go to the queue as a PDF written directly, the others through Qt's PDF writer; either way the
+// job holds every slip, on the queue's paper.
+void TestCupsPrint::slipsArriveWhole_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("producer");
+    QTest::newRow("plain names") << QStringList{"Ann", "Bob", "Zoë", "Владимир", "Γιάννης", "Dee (Dorothy)"}
+                                 << "Tinselpick";
+    QTest::newRow("names a plain PDF cannot set")
+        << QStringList{"Ann", "Bob", QString("דוד"), QString("Cid 😀")} << "Qt " QT_VERSION_STR;
+}
+
+void TestCupsPrint::slipsArriveWhole()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QString, producer);
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    QString error;
+    QVERIFY2(m_cups->makeDefault(Queue, &error), qPrintable(error));
+    m_window->session().enterNames(names);
+    QVERIFY(m_window->AutoPickAll().completed);
+    const int before = jobs(Queue, CUPS_WHICHJOBS_COMPLETED);
+    trigger(m_window.get(), "mnufileslips");
+    QVERIFY(m_window->ResultsSaved);
+    QTRY_COMPARE_WITH_TIMEOUT(jobs(Queue, CUPS_WHICHJOBS_COMPLETED), before + 1, 30000);
+
+    const QString file = m_cups->jobFile(Queue);
+    const QString info = run("pdfinfo", {file});
+    QVERIFY2(info.contains("(A5)"), qPrintable(info));
+    QVERIFY2(info.contains(QRegularExpression("Producer: +" + QRegularExpression::escape(producer))), qPrintable(info));
+    const QString text = run("pdftotext", {file, "-"}).simplified();
+    QCOMPARE(text.count("you are giving a gift"), names.size());
+    for (const ResultPair& pair : m_window->session().results()) {
+        if (std::all_of(pair.giver.cbegin(), pair.giver.cend(), [](QChar c) { return c.unicode() < 0x0590; }))
+            QVERIFY2(text.contains("For " + pair.giver), qPrintable(text));
+    }
 }
 
 void TestCupsPrint::refusedJobIsAnError()

@@ -88,6 +88,8 @@ bool Form2::printDocument(const QString& what, int steps, const PrintLayout& lay
         printer = pdfFilePrinter(pdfPath, texts);
     }
 
+    if (pdfPath.isEmpty() && !texts.isEmpty())
+        printer->expectTexts(texts);
     const auto failed = [&] {
         if (pdfPath.isEmpty())
             tellPrintError(this, *printer, what);

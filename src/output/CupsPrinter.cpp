@@ -1,5 +1,8 @@
 #include "CupsPrinter.h"
 
+#include "PaintPrinter.h"
+#include "PlainPdfPrinter.h"
+
 #include <QByteArray>
 #include <QMarginsF>
 #include <QPageLayout>
@@ -38,6 +41,9 @@ QString lastCupsError()
 
 } // namespace
 
+CupsPrinter::CupsPrinter() = default;
+CupsPrinter::~CupsPrinter() = default;
+
 std::unique_ptr<CupsPrinter> CupsPrinter::open(const QString& name)
 {
     const QByteArray queue = name.toUtf8();
@@ -46,28 +52,63 @@ std::unique_ptr<CupsPrinter> CupsPrinter::open(const QString& name)
         return nullptr;
     std::unique_ptr<CupsPrinter> printer(new CupsPrinter);
     printer->m_queue = QString::fromUtf8(dest->name);
+    printer->m_layout = defaultPage(dest);
     // The PDF's resolution only sets how finely positions are kept; the printer's own comes in when CUPS renders.
-    printer->paintIntoPdf(defaultPage(dest), QPrinter(QPrinter::HighResolution).resolution());
+    printer->m_painted = PaintPrinter::pdfDocument(printer->m_layout, QPrinter(QPrinter::HighResolution).resolution(),
+                                                   QString::fromLatin1(JobTitle));
     cupsFreeDests(1, dest);
     return printer;
 }
 
+void CupsPrinter::expectTexts(const QStringList& texts)
+{
+    m_plain = PlainPdfPrinter::create(m_layout, QString::fromLatin1(JobTitle), texts);
+}
+
+Printer& CupsPrinter::document() const
+{
+    if (m_plain)
+        return *m_plain;
+    return *m_painted;
+}
+
+const QByteArray& CupsPrinter::pdfData() const
+{
+    return m_plain ? m_plain->pdfData() : m_painted->pdfData();
+}
+
+bool CupsPrinter::startDoc()
+{
+    m_error.clear();
+    setCurrentX(0);
+    setCurrentY(0);
+    return document().startDoc();
+}
+
+void CupsPrinter::drawText(float x, float y, const QString& text)
+{
+    Printer& pdf = document();
+    pdf.setCurrentX(x);
+    pdf.setCurrentY(y);
+    pdf.print(text);
+}
+
 bool CupsPrinter::endDoc()
 {
-    if (!PaintPrinter::endDoc())
+    if (!document().endDoc())
         return false;
     const QByteArray queue = m_queue.toUtf8();
     const QByteArray& pdf = pdfData();
     const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, queue.constData(), JobTitle, 0, nullptr);
     if (job == 0) {
-        setErrorString(lastCupsError());
+        m_error = lastCupsError();
         return false;
     }
     if (cupsStartDocument(CUPS_HTTP_DEFAULT, queue.constData(), job, JobTitle, CUPS_FORMAT_PDF, 1) !=
             HTTP_STATUS_CONTINUE ||
         cupsWriteRequestData(CUPS_HTTP_DEFAULT, pdf.constData(), size_t(pdf.size())) != HTTP_STATUS_CONTINUE ||
         cupsFinishDocument(CUPS_HTTP_DEFAULT, queue.constData()) != IPP_STATUS_OK) {
-        setErrorString(lastCupsError());
+        m_error = lastCupsError();
         // A job that did not arrive whole must not come out in part either.
         cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.constData(), job, 0);
         return false;

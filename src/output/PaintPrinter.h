@@ -52,18 +52,16 @@ public:
     QString errorString() const override { return m_error; }
 
 protected:
-    PaintPrinter();
-
-    // Makes this printer lay the document out as a PDF in memory, on pages of `layout` at `resolution` dots per
-    // inch; once the document has ended, pdfData() holds it.
-    void paintIntoPdf(const QPageLayout& layout, int resolution);
-    void setErrorString(const QString& reason) { m_error = reason; }
-
     void drawText(float x, float y, const QString& text) override;
     float lineHeight() const override;
     bool startPage() override;
 
 private:
+    PaintPrinter();
+
+    // Makes this printer lay the document out as a PDF in memory, on pages of `layout` at `resolution` dots per
+    // inch; once the document has ended, pdfData() holds it.
+    void paintIntoPdf(const QPageLayout& layout, int resolution);
     QPointF device(float x, float y) const { return {x * m_scaleX, y * m_scaleY}; }
     // `text` as it can be printed: see the definition.
     QString printable(const QString& text) const;

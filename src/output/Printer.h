@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // A page printer as the results table needs it, in twips (1440 to the inch) from the top-left corner of the
 // printable area, y growing downwards. It keeps a current position: printing a text puts the text's top-left corner
@@ -13,6 +14,10 @@ class Printer
 public:
     virtual ~Printer() = default;
 
+    // Told before the document starts every text it will print (each may come out whole or in parts cut at its
+    // blanks or between its characters): a printer that can set such texts more directly may choose to. The
+    // layout comes out the same either way.
+    virtual void expectTexts(const QStringList&) {}
     // Opens the document; false when the printer or the file refuses it, and then nothing may be drawn.
     virtual bool startDoc() = 0;
 
