@@ -181,6 +181,7 @@ private slots:
     void printSlipsWithoutPrinterSavesOnePdf();
     void onePdfPerGiverRoundTrip();
     void existingFilesAreReplacedOnlyAfterAsking();
+    void staleTemporariesOfTheSlipsAreCleared();
     void unwritableFolderSaysHowManyWereSaved();
     void fileNames_data();
     void fileNames();
@@ -582,6 +583,31 @@ void TestSlips::onePdfPerGiverRoundTrip()
         }
     }
     QCOMPARE(lastUsedFolder(), QDir(folder).filePath(fileNames.at(0)));
+}
+
+// Temporary files that an unfinished save of these slips left behind go, in the one look through the folder made for
+// all of them; anything else in the folder stays.
+void TestSlips::staleTemporariesOfTheSlipsAreCleared()
+{
+    drawAll({"Ann", "Bob", "Cid"});
+    QTemporaryDir folder;
+    const QStringList stale = {"Ann.pdf.tinselpick-Ab3dE9", "Cid.pdf.tinselpick-000000"};
+    const QStringList kept = {"Dee.pdf.tinselpick-Ab3dE9", "Ann.pdf.tinselpick-Ab3dE", "notes.txt"};
+    for (const QString& name : stale + kept)
+        writeBytes(folder.filePath(name), "half a file");
+    m_desktop->expectFolder({"Select a folder for the slips...", {}, dialogFolder(programFolder(), true)},
+                            folder.path());
+    m_desktop->expect({"File Saved",
+                       QString("3 slips were saved as PDF files in %1, one for each giver.")
+                           .arg(QDir::toNativeSeparators(folder.path())),
+                       Desktop::Icon::Information, Desktop::Buttons::Ok},
+                      Desktop::Answer::Ok);
+    trigger(m_window.get(), "mnufileslipspdf");
+    QStringList left = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
+    left.sort();
+    QStringList expected = kept + QStringList{"Ann.pdf", "Bob.pdf", "Cid.pdf"};
+    expected.sort();
+    QCOMPARE(left, expected);
 }
 
 void TestSlips::existingFilesAreReplacedOnlyAfterAsking()

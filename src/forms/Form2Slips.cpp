@@ -132,6 +132,8 @@ void Form2::mnufileslipspdf_Click()
                              this);
     prepareProgress(progress, QStringLiteral("Save"));
     const QString where = QDir::toNativeSeparators(dir.absolutePath());
+    // What unfinished saves of these files left behind is cleared in one look through the folder, not one per file.
+    removeStaleTemporaries(dir.absolutePath(), names);
     int saved = 0;
     for (; saved < results.size(); ++saved) {
         if (saved % 16 == 0) {
@@ -160,7 +162,7 @@ void Form2::mnufileslipspdf_Click()
         else
             done = make(*PaintPrinter::pdfDocument(layout, resolution, title));
         if (done)
-            done = saveWholeFile(path, pdf, &reason);
+            done = saveWholeFile(path, pdf, &reason, StaleTemporaries::AlreadyCleared);
         if (!done) {
             progress.close();
             tellError(this, QStringLiteral("The slip for \"%1\" could not be saved as \"%2\".\n\n%3\n\n%4 of the %5 "

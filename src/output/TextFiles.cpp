@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStorageInfo>
 
 #include <algorithm>
@@ -40,14 +41,16 @@ bool isOurTemporary(const QString& fileName, const QString& target)
            tail.match(fileName.right(TemporaryTail)).hasMatch();
 }
 
-void removeStaleTemporaries(const QDir& folder, const QString& target)
+// The file name whose temporary file `fileName` would be, or nothing when it is no temporary file of ours.
+std::optional<QString> temporaryOf(const QString& fileName)
 {
-    QDirIterator entries(folder.path(), QDir::Files | QDir::Hidden | QDir::System);
-    while (entries.hasNext()) {
-        entries.next();
-        if (isOurTemporary(entries.fileName(), target))
-            QFile::remove(entries.filePath());
-    }
+    const qsizetype stem = fileName.size() - TemporaryMark.size() - TemporaryTail;
+    if (stem < 1)
+        return std::nullopt;
+    const QString target = fileName.left(stem);
+    if (!isOurTemporary(fileName, target))
+        return std::nullopt;
+    return target;
 }
 
 QString temporaryName(const QDir& folder, const QString& target)
@@ -98,7 +101,7 @@ bool writeInPlace(const QString& target, const QByteArray& bytes, QString* reaso
 
 } // namespace
 
-bool saveWholeFile(const QString& path, const QByteArray& bytes, QString* reason)
+bool saveWholeFile(const QString& path, const QByteArray& bytes, QString* reason, StaleTemporaries stale)
 {
     // A link is kept: the file it points to is the one replaced.
     QString target = QFileInfo(path).absoluteFilePath();
@@ -107,7 +110,8 @@ bool saveWholeFile(const QString& path, const QByteArray& bytes, QString* reason
     const QFileInfo targetInfo(target);
     const QDir folder = targetInfo.absoluteDir();
     const QString name = temporaryStem(targetInfo.fileName());
-    removeStaleTemporaries(folder, name);
+    if (stale == StaleTemporaries::Clear)
+        removeStaleTemporaries(folder.path(), {targetInfo.fileName()});
 
     QFile temporary;
     for (int attempt = 0; attempt < 16; ++attempt) {
@@ -149,6 +153,19 @@ bool saveWholeFile(const QString& path, const QByteArray& bytes, QString* reason
         return giveUp();
     }
     return true;
+}
+
+void removeStaleTemporaries(const QString& folder, const QStringList& fileNames)
+{
+    QSet<QString> stems;
+    for (const QString& fileName : fileNames)
+        stems.insert(temporaryStem(fileName));
+    QDirIterator entries(folder, QDir::Files | QDir::Hidden | QDir::System);
+    while (entries.hasNext()) {
+        entries.next();
+        if (const auto target = temporaryOf(entries.fileName()); target && stems.contains(*target))
+            QFile::remove(entries.filePath());
+    }
 }
 
 std::optional<QByteArray> readWholeFile(const QString& path, qint64 maxSize, QString* reason)

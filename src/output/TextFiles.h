@@ -2,14 +2,24 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
 class QWidget;
 
+// Whether a save first clears away the temporary files an earlier save of the same file left behind when it never
+// ended. That means reading through the folder; a caller saving many files into one folder does it once for all of
+// them with removeStaleTemporaries() and saves each with AlreadyCleared.
+enum class StaleTemporaries { Clear, AlreadyCleared };
+
 // Writes `bytes` as the whole file at `path`: the file is replaced only once the new content is complete, so a
 // failure leaves any earlier file as it was. On failure returns false and sets `reason` to the system's reason.
-bool saveWholeFile(const QString& path, const QByteArray& bytes, QString* reason);
+bool saveWholeFile(const QString& path, const QByteArray& bytes, QString* reason,
+                   StaleTemporaries stale = StaleTemporaries::Clear);
+
+// Clears away, in one pass through `folder`, the temporary files that unfinished saves of any of `fileNames` left.
+void removeStaleTemporaries(const QString& folder, const QStringList& fileNames);
 
 // The whole content of the file at `path`, or nothing with `reason` set when it cannot be opened or read or is
 // larger than `maxSize` bytes.
