@@ -167,6 +167,7 @@ private slots:
     void slipLayout_data();
     void slipLayout();
     void everySlipKeepsToItselfAndItsPage();
+    void slipTextsNameEverythingPrinted();
     void linesOfAPartPage_data();
     void linesOfAPartPage();
     void wrapping_data();
@@ -310,6 +311,31 @@ void TestSlips::slipLayout()
     // Turned, the first line stands lowest on the sheet.
     const QList<Drawn> turned = only(*log, Drawn::Turned);
     QVERIFY(turned.at(0).box.top() > turned.at(1).box.top());
+}
+
+// A printer may choose how to set the slips from the texts it is told beforehand, so every text printed must be one
+// of them or a piece of one.
+void TestSlips::slipTextsNameEverythingPrinted()
+{
+    const QList<ResultPair> pairs = {{"Ann Lee", "Bob  Roe"}, {"Bob  Roe", QString(300, QChar('x'))},
+                                     {QString(300, QChar('x')), "Ann Lee"}};
+    ExchangeDetails details = SomeDetails;
+    details.note = "Wrap it up\n\nNo   socks, please; " + QString(200, QChar('y'));
+    QStringList told;
+    for (const QString& text : slipTexts(pairs, details))
+        told.append(text.simplified());
+    auto log = std::make_shared<QList<Drawn>>();
+    SlipPrinter printer(log);
+    QVERIFY(PrintSlips(printer, pairs, details));
+    PrintSlipPage(printer, pairs.at(1), details);
+    QVERIFY(only(*log, Drawn::Text).size() + only(*log, Drawn::Turned).size() > 20);
+    for (const Drawn& drawn : *log) {
+        if (drawn.kind == Drawn::Text || drawn.kind == Drawn::Turned) {
+            const QString piece = drawn.text.simplified();
+            QVERIFY2(std::any_of(told.cbegin(), told.cend(), [&](const QString& text) { return text.contains(piece); }),
+                     qPrintable(drawn.text));
+        }
+    }
 }
 
 void TestSlips::everySlipKeepsToItselfAndItsPage()
