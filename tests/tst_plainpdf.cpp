@@ -213,6 +213,20 @@ void TestPlainPdf::fontSubsetDrawsTheSameGlyphs()
 
     const auto read = TrueTypeFont::fromTables([&program](const char* tag) { return tableOf(program, tag); });
     QVERIFY(read);
+    // Hinting goes whole: no programs are left, and no simple glyph keeps instructions that would call one.
+    QVERIFY(tableOf(program, "fpgm").isEmpty() && tableOf(program, "prep").isEmpty());
+    const QByteArray glyf = tableOf(program, "glyf");
+    const QByteArray loca = tableOf(program, "loca");
+    const auto u16 = [](const QByteArray& data, qsizetype at) {
+        return quint16((quint8(data.at(at)) << 8) | quint8(data.at(at + 1)));
+    };
+    for (int glyph = 0; glyph < read->glyphCount(); ++glyph) {
+        const qsizetype start = (qsizetype(u16(loca, 4 * glyph)) << 16) | u16(loca, 4 * glyph + 2);
+        const qsizetype end = (qsizetype(u16(loca, 4 * glyph + 4)) << 16) | u16(loca, 4 * glyph + 6);
+        const qint16 contours = qint16(end > start ? u16(glyf, start) : 0);
+        if (end > start && contours > 0)
+            QCOMPARE(u16(glyf, start + 10 + 2 * contours), quint16(0));
+    }
     for (quint16 glyph : glyphs) {
         QVERIFY(glyph < renumbered.size() && renumbered.at(glyph) != 0);
         QCOMPARE(read->advance(renumbered.at(glyph)), font->advance(glyph));

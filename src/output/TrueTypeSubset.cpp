@@ -62,19 +62,21 @@ constexpr quint16 MoreComponents = 0x0020;
 constexpr quint16 HasXYScale = 0x0040;
 constexpr quint16 HasTwoByTwo = 0x0080;
 
-// Calls `component` with the offset of each component's glyph number in the composite glyph `data`; false when the
-// glyph runs past its end.
+constexpr quint16 HasInstructions = 0x0100;
+
+// Calls `component` with the offset of each component's flags in the composite glyph `data`, and returns the offset
+// where the components end; -1 when they run past the glyph's end. A simple glyph has no components and ends at 0.
 template <typename Visit>
-bool forEachComponent(const QByteArray& data, const Visit& component)
+qsizetype forEachComponent(const QByteArray& data, const Visit& component)
 {
     if (data.size() < 10 || s16(data, 0) >= 0)
-        return true;
+        return 0;
     qsizetype at = 10;
     for (;;) {
         if (at + 4 > data.size())
-            return false;
+            return -1;
         const quint16 flags = u16(data, at);
-        component(at + 2);
+        component(at);
         at += 4 + ((flags & ArgsAreWords) ? 4 : 2);
         if (flags & HasScale)
             at += 2;
@@ -83,8 +85,38 @@ bool forEachComponent(const QByteArray& data, const Visit& component)
         else if (flags & HasTwoByTwo)
             at += 8;
         if (!(flags & MoreComponents))
-            return at <= data.size();
+            return at <= data.size() ? at : -1;
     }
+}
+
+// The glyph without its hinting instructions, or empty when it does not add up. The instructions are programs for
+// rasterising at small pixel sizes; a PDF's reader that runs them draws the type differently from every other
+// reader, and they are a good part of the font's size.
+QByteArray withoutInstructions(const QByteArray& data)
+{
+    if (data.size() < 10)
+        return {};
+    const qint16 contours = s16(data, 0);
+    if (contours >= 0) {
+        const qsizetype lengthAt = 10 + 2 * qsizetype(contours);
+        if (lengthAt + 2 > data.size())
+            return {};
+        const qsizetype instructionsEnd = lengthAt + 2 + u16(data, lengthAt);
+        if (instructionsEnd > data.size())
+            return {};
+        QByteArray glyph = data.left(lengthAt);
+        append16(glyph, 0);
+        glyph += data.mid(instructionsEnd);
+        return glyph;
+    }
+    QByteArray glyph = data;
+    const qsizetype end = forEachComponent(glyph, [&glyph](qsizetype at) {
+        put16(glyph, at, u16(glyph, at) & ~HasInstructions);
+    });
+    if (end < 0)
+        return {};
+    glyph.truncate(end);
+    return glyph;
 }
 
 } // namespace
@@ -98,9 +130,6 @@ std::optional<TrueTypeFont> TrueTypeFont::fromTables(const std::function<QByteAr
     font.m_hmtx = table("hmtx");
     font.m_loca = table("loca");
     font.m_glyf = table("glyf");
-    font.m_cvt = table("cvt ");
-    font.m_fpgm = table("fpgm");
-    font.m_prep = table("prep");
     if (font.m_head.size() < 54 || font.m_hhea.size() < 36 || font.m_maxp.size() < 6 || font.m_glyf.isEmpty())
         return std::nullopt;
     font.m_unitsPerEm = u16(font.m_head, 18);
@@ -152,9 +181,8 @@ QByteArray TrueTypeFont::subset(const QList<quint16>& glyphs, QList<quint16>* ne
         const quint16 glyph = waiting.takeLast();
         if (glyph >= m_glyphCount || kept.contains(glyph))
             continue;
-        QByteArray data = glyphData(glyph);
-        if (!forEachComponent(data, [&](qsizetype at) { waiting.append(u16(data, at)); }))
-            data.clear();
+        QByteArray data = withoutInstructions(glyphData(glyph));
+        forEachComponent(data, [&](qsizetype at) { waiting.append(u16(data, at + 2)); });
         kept.insert(glyph, data);
     }
     QList<quint16> renumbered(kept.isEmpty() ? 0 : kept.lastKey() + 1, 0);
@@ -169,8 +197,8 @@ QByteArray TrueTypeFont::subset(const QList<quint16>& glyphs, QList<quint16>* ne
         QByteArray data = it.value();
         // A component that names a glyph the font does not have is pointed at glyph 0, as a renderer would take it.
         forEachComponent(data, [&](qsizetype at) {
-            const quint16 old = u16(data, at);
-            put16(data, at, old < renumbered.size() ? renumbered.at(old) : 0);
+            const quint16 old = u16(data, at + 2);
+            put16(data, at + 2, old < renumbered.size() ? renumbered.at(old) : 0);
         });
         append32(loca, quint32(glyf.size()));
         glyf += data;
@@ -196,15 +224,13 @@ QByteArray TrueTypeFont::subset(const QList<quint16>& glyphs, QList<quint16>* ne
     put16(maxp, 4, quint16(kept.size()));
 
     // Tables in the order of their tags, as the table directory must list them.
-    std::array<std::pair<const char*, const QByteArray*>, 9> tables{{{"cvt ", &m_cvt},
-                                                                      {"fpgm", &m_fpgm},
-                                                                      {"glyf", &glyf},
+    // Without instructions in the glyphs, the programs and values they used go too.
+    std::array<std::pair<const char*, const QByteArray*>, 6> tables{{{"glyf", &glyf},
                                                                       {"head", &head},
                                                                       {"hhea", &hhea},
                                                                       {"hmtx", &hmtx},
                                                                       {"loca", &loca},
-                                                                      {"maxp", &maxp},
-                                                                      {"prep", &m_prep}}};
+                                                                      {"maxp", &maxp}}};
     quint16 count = 0;
     for (const auto& table : tables)
         count += table.second->isEmpty() ? 0 : 1;
