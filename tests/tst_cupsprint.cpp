@@ -106,6 +106,9 @@ private slots:
 private:
     // `count` participants, all drawn.
     void drawAll(int count);
+    // Runs `command`, which must mark the results saved, and waits until the queue has completed its job; `file`
+    // is then the job as the queue received it.
+    void printAndWait(const char* command, QString* file);
 
     std::unique_ptr<PrivateCups> m_cups;
     std::unique_ptr<ScriptedDesktop> m_desktop;
@@ -158,6 +161,15 @@ void TestCupsPrint::drawAll(int count)
     QVERIFY(m_window->AutoPickAll().completed);
 }
 
+void TestCupsPrint::printAndWait(const char* command, QString* file)
+{
+    const int before = jobs(Queue, CUPS_WHICHJOBS_COMPLETED);
+    trigger(m_window.get(), command);
+    QVERIFY(m_window->ResultsSaved);
+    QTRY_COMPARE_WITH_TIMEOUT(jobs(Queue, CUPS_WHICHJOBS_COMPLETED), before + 1, 30000);
+    *file = m_cups->jobFile(Queue);
+}
+
 void TestCupsPrint::theSystemsPrinters()
 {
     // Printers, but none the default: there is no default printer to use, and yet printers are installed.
@@ -182,13 +194,11 @@ void TestCupsPrint::jobArrivesWhole()
     QString error;
     QVERIFY2(m_cups->makeDefault(Queue, &error), qPrintable(error));
     drawAll(60);
-    const int before = jobs(Queue, CUPS_WHICHJOBS_COMPLETED);
-    trigger(m_window.get(), "mnufileprint");
-    QVERIFY(m_window->ResultsSaved);
-    QTRY_COMPARE_WITH_TIMEOUT(jobs(Queue, CUPS_WHICHJOBS_COMPLETED), before + 1, 30000);
+    QString file;
+    printAndWait("mnufileprint", &file);
+    QVERIFY(!file.isEmpty());
 
     // Every pair, in order, over as many pages as it took, each page under its own header, on the queue's paper.
-    const QString file = m_cups->jobFile(Queue);
     const QString info = run("pdfinfo", {file});
     QVERIFY2(info.contains("(A5)"), qPrintable(info));
     QStringList rows;
@@ -230,12 +240,10 @@ void TestCupsPrint::slipsArriveWhole()
     QVERIFY2(m_cups->makeDefault(Queue, &error), qPrintable(error));
     m_window->session().enterNames(names);
     QVERIFY(m_window->AutoPickAll().completed);
-    const int before = jobs(Queue, CUPS_WHICHJOBS_COMPLETED);
-    trigger(m_window.get(), "mnufileslips");
-    QVERIFY(m_window->ResultsSaved);
-    QTRY_COMPARE_WITH_TIMEOUT(jobs(Queue, CUPS_WHICHJOBS_COMPLETED), before + 1, 30000);
+    QString file;
+    printAndWait("mnufileslips", &file);
+    QVERIFY(!file.isEmpty());
 
-    const QString file = m_cups->jobFile(Queue);
     const QString info = run("pdfinfo", {file});
     QVERIFY2(info.contains("(A5)"), qPrintable(info));
     QVERIFY2(info.contains(QRegularExpression("Producer: +" + QRegularExpression::escape(producer))), qPrintable(info));

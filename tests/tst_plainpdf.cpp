@@ -55,23 +55,6 @@ QString manyCharacters()
     return text + QStringLiteral(" ΑΒΓΔ αβγδ ЖЗИЙ жзий Ŵŷ ŒœŠš");
 }
 
-// The table `tag` of the font file `font`, found through its table directory.
-QByteArray tableOf(const QByteArray& font, const char* tag)
-{
-    const auto number = [&font](qsizetype at, int bytes) {
-        quint32 value = 0;
-        for (int i = 0; i < bytes; ++i)
-            value = (value << 8) | quint8(font.at(at + i));
-        return value;
-    };
-    for (quint32 i = 0; i < number(4, 2); ++i) {
-        const qsizetype entry = 12 + 16 * qsizetype(i);
-        if (font.mid(entry, 4) == QByteArray(tag, 4))
-            return font.mid(number(entry + 8, 4), number(entry + 12, 4));
-    }
-    return {};
-}
-
 std::unique_ptr<PlainPdfPrinter> plainPrinter(const QStringList& texts, const QString& path = {})
 {
     return PlainPdfPrinter::create(A4, "Test", texts, path);
@@ -211,12 +194,12 @@ void TestPlainPdf::fontSubsetDrawsTheSameGlyphs()
     const QByteArray program = font->subset(glyphs, &renumbered);
     QVERIFY(program.size() < whole.fontTable("glyf").size() / 4);
 
-    const auto read = TrueTypeFont::fromTables([&program](const char* tag) { return tableOf(program, tag); });
+    const auto read = TrueTypeFont::fromTables([&program](const char* tag) { return fontFileTable(program, tag); });
     QVERIFY(read);
     // Hinting goes whole: no programs are left, and no simple glyph keeps instructions that would call one.
-    QVERIFY(tableOf(program, "fpgm").isEmpty() && tableOf(program, "prep").isEmpty());
-    const QByteArray glyf = tableOf(program, "glyf");
-    const QByteArray loca = tableOf(program, "loca");
+    QVERIFY(fontFileTable(program, "fpgm").isEmpty() && fontFileTable(program, "prep").isEmpty());
+    const QByteArray glyf = fontFileTable(program, "glyf");
+    const QByteArray loca = fontFileTable(program, "loca");
     const auto u16 = [](const QByteArray& data, qsizetype at) {
         return quint16((quint8(data.at(at)) << 8) | quint8(data.at(at + 1)));
     };

@@ -199,6 +199,8 @@ private slots:
 
 private:
     void drawAll(const QStringList& names);
+    // The report after `count` slips were saved into `folder`.
+    void expectSlipsSaved(int count, const QString& folder);
     void clearSettings();
 
     std::unique_ptr<ScriptedDesktop> m_desktop;
@@ -241,6 +243,16 @@ void TestSlips::drawAll(const QStringList& names)
 {
     m_window->session().enterNames(names);
     QVERIFY(m_window->AutoPickAll().completed);
+}
+
+void TestSlips::expectSlipsSaved(int count, const QString& folder)
+{
+    m_desktop->expect({"File Saved",
+                       QString("%1 slips were saved as PDF files in %2, one for each giver.")
+                           .arg(count)
+                           .arg(QDir::toNativeSeparators(folder)),
+                       Desktop::Icon::Information, Desktop::Buttons::Ok},
+                      Desktop::Answer::Ok);
 }
 
 void TestSlips::slipLayout_data()
@@ -578,11 +590,7 @@ void TestSlips::onePdfPerGiverRoundTrip()
     QVERIFY(QDir(top.path()).mkdir("slips"));
     const QString folder = top.filePath("slips");
     m_desktop->expectFolder({"Select a folder for the slips...", {}, dialogFolder(programFolder(), true)}, folder);
-    m_desktop->expect(
-        {"File Saved",
-         QString("5 slips were saved as PDF files in %1, one for each giver.").arg(QDir::toNativeSeparators(folder)),
-         Desktop::Icon::Information, Desktop::Buttons::Ok},
-        Desktop::Answer::Ok);
+    expectSlipsSaved(5, folder);
     trigger(m_window.get(), "mnufileslipspdf");
     QVERIFY(m_window->ResultsSaved);
 
@@ -623,11 +631,7 @@ void TestSlips::staleTemporariesOfTheSlipsAreCleared()
         writeBytes(folder.filePath(name), "half a file");
     m_desktop->expectFolder({"Select a folder for the slips...", {}, dialogFolder(programFolder(), true)},
                             folder.path());
-    m_desktop->expect({"File Saved",
-                       QString("3 slips were saved as PDF files in %1, one for each giver.")
-                           .arg(QDir::toNativeSeparators(folder.path())),
-                       Desktop::Icon::Information, Desktop::Buttons::Ok},
-                      Desktop::Answer::Ok);
+    expectSlipsSaved(3, folder.path());
     trigger(m_window.get(), "mnufileslipspdf");
     QStringList left = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
     left.sort();
@@ -662,11 +666,7 @@ void TestSlips::existingFilesAreReplacedOnlyAfterAsking()
     m_desktop->expectFolder(dialog, folder.path());
     m_desktop->expect({"Please Confirm", question.arg(first), Desktop::Icon::Question, Desktop::Buttons::OkCancel},
                       Desktop::Answer::Ok);
-    m_desktop->expect({"File Saved",
-                       QString("3 slips were saved as PDF files in %1, one for each giver.")
-                           .arg(QDir::toNativeSeparators(folder.path())),
-                       Desktop::Icon::Information, Desktop::Buttons::Ok},
-                      Desktop::Answer::Ok);
+    expectSlipsSaved(3, folder.path());
     trigger(m_window.get(), "mnufileslipspdf");
     QVERIFY(readBytes(folder.filePath("Bob.pdf")).startsWith("%PDF"));
 }

@@ -10,7 +10,6 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QRawFont>
-#include <QSaveFile>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
 
@@ -93,14 +92,8 @@ bool PaintPrinter::startDoc()
 {
     m_error.clear();
     // A file that cannot be written is better found out before the work than after it.
-    if (!m_pdfPath.isEmpty()) {
-        QSaveFile probe(m_pdfPath);
-        if (!probe.open(QIODevice::WriteOnly)) {
-            m_error = probe.errorString();
-            return false;
-        }
-        probe.cancelWriting();
-    }
+    if (!m_pdfPath.isEmpty() && !fileCanBeSaved(m_pdfPath, &m_error))
+        return false;
     if (!m_painter.begin(m_device)) {
         m_error = QStringLiteral("The document could not be started.");
         return false;

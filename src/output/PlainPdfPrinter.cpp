@@ -8,7 +8,6 @@
 #include <QHash>
 #include <QPrinter>
 #include <QRawFont>
-#include <QSaveFile>
 
 #include <charconv>
 #include <map>
@@ -219,14 +218,8 @@ bool PlainPdfPrinter::startDoc()
 {
     m_error.clear();
     // A file that cannot be written is better found out before the work than after it.
-    if (!m_path.isEmpty()) {
-        QSaveFile probe(m_path);
-        if (!probe.open(QIODevice::WriteOnly)) {
-            m_error = probe.errorString();
-            return false;
-        }
-        probe.cancelWriting();
-    }
+    if (!m_path.isEmpty() && !fileCanBeSaved(m_path, &m_error))
+        return false;
     m_document = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
     m_offsets.fill(0, FirstPage);
     m_pages.clear();
@@ -246,7 +239,7 @@ float PlainPdfPrinter::textWidth(const QString& text) const
     int units = 0;
     for (QChar c : text)
         units += m_font.program.advance(m_font.glyph(c.unicode()));
-    return float(units) * m_size / float(m_font.program.unitsPerEm()) * TwipsPerPoint;
+    return twips(units);
 }
 
 float PlainPdfPrinter::textHeight(const QString&) const
@@ -256,8 +249,7 @@ float PlainPdfPrinter::textHeight(const QString&) const
 
 float PlainPdfPrinter::lineHeight() const
 {
-    return float(m_font.program.ascent() - m_font.program.descent()) * m_size / float(m_font.program.unitsPerEm()) *
-           TwipsPerPoint;
+    return twips(m_font.program.ascent() - m_font.program.descent());
 }
 
 float PlainPdfPrinter::pageHeight() const
@@ -304,16 +296,19 @@ void PlainPdfPrinter::appendText(const QString& text, bool turned, float x, floa
     m_content += ") Tj\nET\n";
 }
 
+float PlainPdfPrinter::twips(int fontUnits) const
+{
+    return float(fontUnits) * m_size / float(m_font.program.unitsPerEm()) * TwipsPerPoint;
+}
+
 void PlainPdfPrinter::drawText(float x, float y, const QString& text)
 {
-    const float ascent = float(m_font.program.ascent()) * m_size / float(m_font.program.unitsPerEm()) * TwipsPerPoint;
-    appendText(text, false, x, y + ascent);
+    appendText(text, false, x, y + twips(m_font.program.ascent()));
 }
 
 void PlainPdfPrinter::printTurned(float x, float y, const QString& text)
 {
-    const float ascent = float(m_font.program.ascent()) * m_size / float(m_font.program.unitsPerEm()) * TwipsPerPoint;
-    appendText(text, true, x, y - ascent);
+    appendText(text, true, x, y - twips(m_font.program.ascent()));
 }
 
 void PlainPdfPrinter::setFontSize(float points)

@@ -61,6 +61,8 @@ private:
     // Page coordinates, in points from the bottom-left corner, of a point in twips from the printable area's
     // top-left corner.
     void appendPoint(float x, float y);
+    // A length in the font's units at the current size, in twips.
+    float twips(int fontUnits) const;
     void appendText(const QString& text, bool turned, float x, float baseline);
     void endPage();
 

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QSet>
 #include <QStorageInfo>
 
@@ -152,6 +153,17 @@ bool saveWholeFile(const QString& path, const QByteArray& bytes, QString* reason
         *reason = QString::fromLocal8Bit(error.message());
         return giveUp();
     }
+    return true;
+}
+
+bool fileCanBeSaved(const QString& path, QString* reason)
+{
+    QSaveFile probe(path);
+    if (!probe.open(QIODevice::WriteOnly)) {
+        *reason = probe.errorString();
+        return false;
+    }
+    probe.cancelWriting();
     return true;
 }
 

@@ -18,6 +18,10 @@ enum class StaleTemporaries { Clear, AlreadyCleared };
 bool saveWholeFile(const QString& path, const QByteArray& bytes, QString* reason,
                    StaleTemporaries stale = StaleTemporaries::Clear);
 
+// Whether a file could be saved at `path` now, found out before long work rather than after it; when not, sets
+// `reason` to the system's reason. Nothing is written.
+bool fileCanBeSaved(const QString& path, QString* reason);
+
 // Clears away, in one pass through `folder`, the temporary files that unfinished saves of any of `fileNames` left.
 void removeStaleTemporaries(const QString& folder, const QStringList& fileNames);
 

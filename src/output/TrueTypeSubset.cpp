@@ -121,6 +121,24 @@ QByteArray withoutInstructions(const QByteArray& data)
 
 } // namespace
 
+QByteArray fontFileTable(const QByteArray& font, const char* tag)
+{
+    if (font.size() < 12)
+        return {};
+    const int count = u16(font, 4);
+    for (int i = 0; i < count && 12 + 16 * qsizetype(i + 1) <= font.size(); ++i) {
+        const qsizetype entry = 12 + 16 * qsizetype(i);
+        if (font.mid(entry, 4) != QByteArray(tag, 4))
+            continue;
+        const quint32 offset = u32(font, entry + 8);
+        const quint32 length = u32(font, entry + 12);
+        if (offset > quint32(font.size()) || length > quint32(font.size()) - offset)
+            return {};
+        return font.mid(offset, length);
+    }
+    return {};
+}
+
 std::optional<TrueTypeFont> TrueTypeFont::fromTables(const std::function<QByteArray(const char* tag)>& table)
 {
     TrueTypeFont font;

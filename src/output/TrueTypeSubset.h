@@ -6,6 +6,10 @@
 #include <functional>
 #include <optional>
 
+// The table `tag` of the font file `font` as its table directory gives it; empty when the directory does not name
+// it or points outside the file.
+QByteArray fontFileTable(const QByteArray& font, const char* tag);
+
 // The parts of a TrueType font (one with 'glyf' outlines) that a PDF needs, and the smallest font program that
 // draws a given set of its glyphs. Everything read from the tables is checked against their sizes: a damaged or
 // unusual font gives no font at all, never a read past the end.

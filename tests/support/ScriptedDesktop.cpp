@@ -64,31 +64,28 @@ void ScriptedDesktop::expectInput(const QString& prompt, const QString& caption,
     m_script.push_back(step);
 }
 
-void ScriptedDesktop::expectOpenFile(const FileDialog& dialog, const QString& reply)
+void ScriptedDesktop::expectFile(FileStep kind, const FileDialog& dialog, const QString& reply)
 {
     Step step;
-    step.file = FileStep::Open;
+    step.file = kind;
     step.fileDialog = dialog;
     step.reply = reply;
     m_script.push_back(step);
+}
+
+void ScriptedDesktop::expectOpenFile(const FileDialog& dialog, const QString& reply)
+{
+    expectFile(FileStep::Open, dialog, reply);
 }
 
 void ScriptedDesktop::expectSaveFile(const FileDialog& dialog, const QString& reply)
 {
-    Step step;
-    step.file = FileStep::Save;
-    step.fileDialog = dialog;
-    step.reply = reply;
-    m_script.push_back(step);
+    expectFile(FileStep::Save, dialog, reply);
 }
 
 void ScriptedDesktop::expectFolder(const FileDialog& dialog, const QString& reply)
 {
-    Step step;
-    step.file = FileStep::Folder;
-    step.fileDialog = dialog;
-    step.reply = reply;
-    m_script.push_back(step);
+    expectFile(FileStep::Folder, dialog, reply);
 }
 
 void ScriptedDesktop::queueRandom(std::initializer_list<double> values)

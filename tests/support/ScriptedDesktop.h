@@ -79,6 +79,7 @@ private:
         QString reply;
     };
 
+    void expectFile(FileStep kind, const FileDialog& dialog, const QString& reply);
     QString fileName(FileStep kind, const FileDialog& dialog);
 
     Desktop* m_previous;
