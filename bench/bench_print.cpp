@@ -4,11 +4,11 @@
 #include "BenchNames.h"
 #include "PrivateCups.h"
 #include "ScriptedDesktop.h"
+#include "files/Module2.h"
 #include "forms/Form2.h"
-#include "output/Module2.h"
-#include "output/Printer.h"
-#include "output/SystemPrinters.h"
 #include "platform/ProgramFolder.h"
+#include "printing/Printer.h"
+#include "printing/SystemPrinters.h"
 
 #include <QAction>
 #include <QApplication>

@@ -4,8 +4,8 @@
 #include "BenchNames.h"
 #include "ScriptedDesktop.h"
 #include "forms/Form2.h"
-#include "output/RecoveryFormat.h"
-#include "output/RecoveryKeeper.h"
+#include "recovery/RecoveryFormat.h"
+#include "recovery/RecoveryKeeper.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -3,10 +3,10 @@
 
 #include "BenchNames.h"
 #include "ScriptedDesktop.h"
+#include "files/Module2.h"
 #include "forms/Form2.h"
-#include "output/ExchangeDetails.h"
-#include "output/Module2.h"
 #include "platform/ProgramFolder.h"
+#include "printing/ExchangeDetails.h"
 
 #include <QAction>
 #include <QApplication>

@@ -5,8 +5,8 @@
 #include "ScriptedDesktop.h"
 #include "TestHelpers.h"
 #include "forms/Form2.h"
-#include "output/Printer.h"
-#include "output/SystemPrinters.h"
+#include "printing/Printer.h"
+#include "printing/SystemPrinters.h"
 
 #include <QProcess>
 #include <QProgressDialog>

@@ -2,7 +2,7 @@
 // its early stop.
 
 #include "ReferenceDraw.h"
-#include "session/Draw.h"
+#include "draw/Draw.h"
 
 #include <QTest>
 

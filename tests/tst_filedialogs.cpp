@@ -1,5 +1,5 @@
 #include "ScriptedDesktop.h"
-#include "output/Module2.h"
+#include "files/Module2.h"
 #include "platform/QtDesktop.h"
 
 #include <QAbstractButton>

@@ -1,10 +1,10 @@
 #include "ChildProcess.h"
 #include "ScriptedDesktop.h"
 #include "StoreAndFiles.h"
+#include "files/NameListFormat.h"
+#include "files/TextFiles.h"
 #include "forms/Form2.h"
 #include "forms/Form3.h"
-#include "output/NameListFormat.h"
-#include "output/TextFiles.h"
 #include "platform/ProgramFolder.h"
 
 #include <QDir>

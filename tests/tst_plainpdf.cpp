@@ -1,9 +1,9 @@
 // The PDF written directly for documents of plain text: which texts it takes, what a PDF reader gets back from it,
 // the font subset it embeds, and that it measures as the general printer does, so a layout fits either way.
 
-#include "output/PaintPrinter.h"
-#include "output/PlainPdfPrinter.h"
-#include "output/TrueTypeSubset.h"
+#include "printing/PaintPrinter.h"
+#include "printing/PlainPdfPrinter.h"
+#include "printing/TrueTypeSubset.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,8 +23,7 @@
 namespace
 {
 
-const QPageLayout A4(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(36, 36, 36, 36),
-                     QPageLayout::Point);
+const QPageLayout A4(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(36, 36, 36, 36), QPageLayout::Point);
 
 // What pdftotext reads from `pdf`, or a note that it could not.
 QString readBack(const QByteArray& pdf, const QStringList& options = {})
@@ -35,7 +34,8 @@ QString readBack(const QByteArray& pdf, const QStringList& options = {})
         return "<not written>";
     file.close();
     QProcess pdftotext;
-    pdftotext.start("pdftotext", QStringList(options) << "-enc" << "UTF-8" << file.fileName() << "-");
+    pdftotext.start("pdftotext", QStringList(options) << "-enc"
+                                                      << "UTF-8" << file.fileName() << "-");
     if (!pdftotext.waitForFinished() || pdftotext.exitCode() != 0)
         return "<pdftotext failed: " + QString::fromUtf8(pdftotext.readAllStandardError()) + ">";
     return QString::fromUtf8(pdftotext.readAllStandardOutput());
@@ -173,8 +173,7 @@ void TestPlainPdf::readsBackAsWritten()
         const QString info = QString::fromUtf8(pdfinfo.readAllStandardOutput());
         QVERIFY2(info.contains(QRegularExpression("Title: +Test\n")), qPrintable(info));
         QVERIFY2(info.contains(QRegularExpression("Pages: +2\n")), qPrintable(info));
-        QVERIFY2(info.contains(QRegularExpression("Page size: .* pts \\(A4\\)")),
-                 qPrintable(info));
+        QVERIFY2(info.contains(QRegularExpression("Page size: .* pts \\(A4\\)")), qPrintable(info));
     }
 }
 

@@ -1,12 +1,12 @@
 #include "ScriptedDesktop.h"
 #include "TestHelpers.h"
+#include "files/Module2.h"
+#include "files/TextFiles.h"
 #include "forms/Form2.h"
-#include "output/Module2.h"
-#include "output/PaintPrinter.h"
-#include "output/PrintListView.h"
-#include "output/Printer.h"
-#include "output/TextFiles.h"
 #include "platform/ProgramFolder.h"
+#include "printing/PaintPrinter.h"
+#include "printing/PrintListView.h"
+#include "printing/Printer.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,9 +2,9 @@
 #include "StoreAndFiles.h"
 #include "TestHelpers.h"
 #include "forms/Form2.h"
-#include "output/RecoveryFormat.h"
-#include "output/RecoveryKeeper.h"
 #include "platform/ProgramFolder.h"
+#include "recovery/RecoveryFormat.h"
+#include "recovery/RecoveryKeeper.h"
 
 #include <QDir>
 #include <QFile>

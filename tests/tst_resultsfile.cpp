@@ -2,12 +2,12 @@
 #include "ScriptedDesktop.h"
 #include "StoreAndFiles.h"
 #include "TestHelpers.h"
+#include "files/ResultsFormat.h"
+#include "files/TextFiles.h"
 #include "forms/Form2.h"
-#include "output/PaintPrinter.h"
-#include "output/PrintListView.h"
-#include "output/ResultsFormat.h"
-#include "output/TextFiles.h"
 #include "platform/ProgramFolder.h"
+#include "printing/PaintPrinter.h"
+#include "printing/PrintListView.h"
 
 #include <QDir>
 #include <QFile>

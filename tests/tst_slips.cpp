@@ -1,14 +1,14 @@
 #include "ScriptedDesktop.h"
 #include "TestHelpers.h"
+#include "files/Module2.h"
+#include "files/SlipFileNames.h"
+#include "files/TextFiles.h"
 #include "forms/Form2.h"
 #include "forms/FrmDetails.h"
-#include "output/ExchangeDetails.h"
-#include "output/Module2.h"
-#include "output/Printer.h"
-#include "output/SlipFileNames.h"
-#include "output/SlipLayout.h"
-#include "output/TextFiles.h"
 #include "platform/ProgramFolder.h"
+#include "printing/ExchangeDetails.h"
+#include "printing/Printer.h"
+#include "printing/SlipLayout.h"
 
 #include <QAccessible>
 #include <QDir>
@@ -329,8 +329,8 @@ void TestSlips::slipLayout()
 // of them or a piece of one.
 void TestSlips::slipTextsNameEverythingPrinted()
 {
-    const QList<ResultPair> pairs = {{"Ann Lee", "Bob  Roe"}, {"Bob  Roe", QString(300, QChar('x'))},
-                                     {QString(300, QChar('x')), "Ann Lee"}};
+    const QList<ResultPair> pairs = {
+        {"Ann Lee", "Bob  Roe"}, {"Bob  Roe", QString(300, QChar('x'))}, {QString(300, QChar('x')), "Ann Lee"}};
     ExchangeDetails details = SomeDetails;
     details.note = "Wrap it up\n\nNo   socks, please; " + QString(200, QChar('y'));
     QStringList told;

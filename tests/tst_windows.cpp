@@ -4,12 +4,12 @@
 
 #include "ScriptedDesktop.h"
 #include "TestHelpers.h"
+#include "files/TextEncoding.h"
 #include "forms/Form2.h"
 #include "forms/Form4.h"
 #include "hook/IMessageSink.h"
 #include "hook/MHookMe2.h"
 #include "hook/WindowMovingEvent.h"
-#include "output/TextEncoding.h"
 #include "settings/CRegSettings.h"
 #include "shell/Module1.h"
 #include "shell/SystemShell.h"

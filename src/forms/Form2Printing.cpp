@@ -4,12 +4,12 @@
 #include "Form2.h"
 
 #include "OutputPrompts.h"
-#include "output/Module2.h"
-#include "output/PlainPdfPrinter.h"
-#include "output/PrintListView.h"
-#include "output/TextFiles.h"
+#include "files/Module2.h"
+#include "files/TextFiles.h"
 #include "platform/Desktop.h"
 #include "platform/ProgramFolder.h"
+#include "printing/PlainPdfPrinter.h"
+#include "printing/PrintListView.h"
 #include "session/ResultsModel.h"
 
 #include <QCoreApplication>

@@ -4,10 +4,10 @@
 
 #include "Form2.h"
 
-#include "output/RecoveryKeeper.h"
-#include "output/TextFiles.h"
+#include "files/TextFiles.h"
 #include "platform/Desktop.h"
 #include "platform/TerminationSignals.h"
+#include "recovery/RecoveryKeeper.h"
 
 #include <QDir>
 #include <QGuiApplication>

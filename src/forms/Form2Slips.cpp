@@ -5,15 +5,15 @@
 
 #include "FrmDetails.h"
 #include "OutputPrompts.h"
-#include "output/ExchangeDetails.h"
-#include "output/Module2.h"
-#include "output/PaintPrinter.h"
-#include "output/PlainPdfPrinter.h"
-#include "output/SlipFileNames.h"
-#include "output/SlipLayout.h"
-#include "output/TextFiles.h"
+#include "files/Module2.h"
+#include "files/SlipFileNames.h"
+#include "files/TextFiles.h"
 #include "platform/Desktop.h"
 #include "platform/ProgramFolder.h"
+#include "printing/ExchangeDetails.h"
+#include "printing/PaintPrinter.h"
+#include "printing/PlainPdfPrinter.h"
+#include "printing/SlipLayout.h"
 #include "session/ResultsModel.h"
 
 #include <QAction>
@@ -72,11 +72,12 @@ void Form2::mnufileslips_Click()
     // The slips are printed from a copy of the results, which nothing can change half way through.
     const QList<ResultPair> results = m_session.results();
     const ExchangeDetails details = ExchangeDetails::load(Settings);
-    const bool printed = printDocument(QStringLiteral("slips"), int(results.size()),
-                                       [&](Printer& printer, const std::function<bool(int)>& progress) {
-                                           return PrintSlips(printer, results, details, progress);
-                                       },
-                                       slipTexts(results, details));
+    const bool printed = printDocument(
+        QStringLiteral("slips"), int(results.size()),
+        [&](Printer& printer, const std::function<bool(int)>& progress) {
+            return PrintSlips(printer, results, details, progress);
+        },
+        slipTexts(results, details));
     if (!printed)
         return;
     ResultsSaved = true;

@@ -3,9 +3,9 @@
 #include "FocusMark.h"
 #include "Form2.h"
 #include "Twips.h"
-#include "output/Module2.h"
-#include "output/NameListFormat.h"
-#include "output/TextFiles.h"
+#include "files/Module2.h"
+#include "files/NameListFormat.h"
+#include "files/TextFiles.h"
 #include "platform/Desktop.h"
 #include "platform/ProgramFolder.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "output/ExchangeDetails.h"
+#include "printing/ExchangeDetails.h"
 
 #include <QDialog>
 

@@ -1,12 +1,12 @@
 #include "FrmExcl.h"
 
 #include "Form2.h"
-#include "output/Module2.h"
-#include "output/PairFile.h"
-#include "output/TextFiles.h"
+#include "draw/CompleteDraw.h"
+#include "files/Module2.h"
+#include "files/PairFile.h"
+#include "files/TextFiles.h"
 #include "platform/Desktop.h"
 #include "platform/ProgramFolder.h"
-#include "session/CompleteDraw.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session/Exclusions.h"
+#include "draw/Exclusions.h"
 
 #include <QDialog>
 #include <QSet>

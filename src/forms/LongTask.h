@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session/CompleteDraw.h"
+#include "draw/CompleteDraw.h"
 
 #include <QElapsedTimer>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "QtDesktop.h"
 
-#include "output/PaintPrinter.h"
-#include "output/SystemPrinters.h"
+#include "printing/PaintPrinter.h"
+#include "printing/SystemPrinters.h"
 #include "session/Session.h"
 #include "shell/HelpViewer.h"
 #include "shell/SystemShell.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ResultPair.h"
+#include "draw/ResultPair.h"
 
 #include <QAbstractTableModel>
 #include <QList>

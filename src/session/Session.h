@@ -1,9 +1,9 @@
 #pragma once
 
-#include "CompleteDraw.h"
-#include "Draw.h"
-#include "Exclusions.h"
-#include "ResultPair.h"
+#include "draw/CompleteDraw.h"
+#include "draw/Draw.h"
+#include "draw/Exclusions.h"
+#include "draw/ResultPair.h"
 
 #include <QList>
 #include <QObject>

@@ -2,7 +2,7 @@
 // after the other, with the same random values. Names come from a tiny alphabet, so duplicates, givers missing from
 // the recipient pool and earlier results that forbid a name are all common.
 
-#include "session/Draw.h"
+#include "draw/Draw.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

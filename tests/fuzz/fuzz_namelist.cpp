@@ -2,8 +2,8 @@
 // nothing or account for every non-empty line (kept, repeated or left out past the limit), must keep each name once,
 // whole and no longer than the longest name, and what it read must come back unchanged through the writer.
 
-#include "output/NameListFormat.h"
-#include "output/TextEncoding.h"
+#include "files/NameListFormat.h"
+#include "files/TextEncoding.h"
 
 #include <QRegularExpression>
 #include <QSet>

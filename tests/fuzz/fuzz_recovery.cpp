@@ -2,7 +2,7 @@
 // hold, and what it reads must come back unchanged through the writer. The same bytes read as names (any UTF-16,
 // unpaired surrogates included) must make an exchange that the writer and the reader carry over exactly.
 
-#include "output/RecoveryFormat.h"
+#include "recovery/RecoveryFormat.h"
 #include "session/Session.h"
 
 #include <cstdint>

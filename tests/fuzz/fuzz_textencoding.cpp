@@ -1,7 +1,7 @@
 // Fuzzing the text file encoding: decoding any bytes must give a text that the encoder writes so that it decodes
 // to the same text again, whatever the bytes were (UTF-8 with or without a mark, Windows-1252, garbage).
 
-#include "output/TextEncoding.h"
+#include "files/TextEncoding.h"
 
 #include <cstdint>
 #include <cstdio>

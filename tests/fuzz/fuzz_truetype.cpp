@@ -1,7 +1,7 @@
 // The font subsetter against any font file: reading the tables and cutting a subset never reads outside them, and a
 // subset of a font that reads is itself a font that reads, with the glyphs it was asked for.
 
-#include "output/TrueTypeSubset.h"
+#include "printing/TrueTypeSubset.h"
 
 #include <QByteArray>
 #include <QList>

@@ -12,10 +12,10 @@
 
 #include "assets/Assets.h"
 #include "forms/Form2.h"
-#include "output/Printer.h"
-#include "output/RecoveryFormat.h"
-#include "output/RecoveryKeeper.h"
 #include "platform/Desktop.h"
+#include "printing/Printer.h"
+#include "recovery/RecoveryFormat.h"
+#include "recovery/RecoveryKeeper.h"
 #include "settings/CRegSettings.h"
 
 #include <QApplication>

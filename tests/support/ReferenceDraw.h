@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session/Draw.h"
+#include "draw/Draw.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "ScriptedDesktop.h"
 
-#include "output/Printer.h"
+#include "printing/Printer.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "session/Exclusions.h"
-#include "session/ResultPair.h"
+#include "draw/Exclusions.h"
+#include "draw/ResultPair.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,8 +1,8 @@
 #include "PlainPdfPrinter.h"
 
 #include "PaintPrinter.h"
-#include "TextFiles.h"
 #include "TrueTypeSubset.h"
+#include "files/TextFiles.h"
 
 #include <QGuiApplication>
 #include <QHash>
@@ -503,8 +503,8 @@ std::unique_ptr<Printer> pdfFilePrinter(const QString& path, const QStringList& 
 {
     if (!texts.isEmpty()) {
         const QPrinter pdfPrinter(QPrinter::HighResolution);
-        if (auto plain = PlainPdfPrinter::create(pdfPrinter.pageLayout(), QStringLiteral("Tinselpick Results"), texts,
-                                                 path))
+        if (auto plain =
+                PlainPdfPrinter::create(pdfPrinter.pageLayout(), QStringLiteral("Tinselpick Results"), texts, path))
             return plain;
     }
     return PaintPrinter::pdfFile(path);

@@ -66,8 +66,7 @@ constexpr quint16 HasInstructions = 0x0100;
 
 // Calls `component` with the offset of each component's flags in the composite glyph `data`, and returns the offset
 // where the components end; -1 when they run past the glyph's end. A simple glyph has no components and ends at 0.
-template <typename Visit>
-qsizetype forEachComponent(const QByteArray& data, const Visit& component)
+template <typename Visit> qsizetype forEachComponent(const QByteArray& data, const Visit& component)
 {
     if (data.size() < 10 || s16(data, 0) >= 0)
         return 0;
@@ -110,9 +109,8 @@ QByteArray withoutInstructions(const QByteArray& data)
         return glyph;
     }
     QByteArray glyph = data;
-    const qsizetype end = forEachComponent(glyph, [&glyph](qsizetype at) {
-        put16(glyph, at, u16(glyph, at) & ~HasInstructions);
-    });
+    const qsizetype end =
+        forEachComponent(glyph, [&glyph](qsizetype at) { put16(glyph, at, u16(glyph, at) & ~HasInstructions); });
     if (end < 0)
         return {};
     glyph.truncate(end);
@@ -243,12 +241,8 @@ QByteArray TrueTypeFont::subset(const QList<quint16>& glyphs, QList<quint16>* ne
 
     // Tables in the order of their tags, as the table directory must list them.
     // Without instructions in the glyphs, the programs and values they used go too.
-    std::array<std::pair<const char*, const QByteArray*>, 6> tables{{{"glyf", &glyf},
-                                                                      {"head", &head},
-                                                                      {"hhea", &hhea},
-                                                                      {"hmtx", &hmtx},
-                                                                      {"loca", &loca},
-                                                                      {"maxp", &maxp}}};
+    std::array<std::pair<const char*, const QByteArray*>, 6> tables{
+        {{"glyf", &glyf}, {"head", &head}, {"hhea", &hhea}, {"hmtx", &hmtx}, {"loca", &loca}, {"maxp", &maxp}}};
     quint16 count = 0;
     for (const auto& table : tables)
         count += table.second->isEmpty() ? 0 : 1;

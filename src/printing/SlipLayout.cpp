@@ -255,10 +255,7 @@ void SlipPainter::slip(const Box& slip, const ResultPair& pair, const ExchangeDe
     // up, then turned about the middle of the upper half, which puts the left page on the right of the sheet.
     const Box inside{slip.x, slip.y, slip.w, halfH};
     const Box message = Box{slip.x, slip.y, halfW, halfH}.inset(padding);
-    place(fit({{messageText(pair), size(0.1f, 18)},
-               {pair.recipient, size(0.2f, 40)}},
-              message),
-          message, true, inside);
+    place(fit({{messageText(pair), size(0.1f, 18)}, {pair.recipient, size(0.2f, 40)}}, message), message, true, inside);
     const Box right = Box{midX, slip.y, halfW, halfH}.inset(padding);
     if (right.w != m_detailsW || right.h != m_detailsH) {
         QList<Text> lines;
@@ -329,8 +326,7 @@ bool PrintSlips(Printer& printer, const QList<ResultPair>& pairs, const Exchange
             return false;
         const int onPage = std::min(SlipsPerPage, count - first);
         painter.cutLines(area, onPage, width, height);
-        painter.note(CuttingNote,
-                     Box{0, area.bottom(), pageWidth, noteHeight}.inset(noteHeight * 0.1f));
+        painter.note(CuttingNote, Box{0, area.bottom(), pageWidth, noteHeight}.inset(noteHeight * 0.1f));
         for (int slot = 0; slot < onPage; ++slot) {
             const int i = first + slot;
             const Box slip{float(slot % Columns) * width, float(slot / Columns) * height, width, height};

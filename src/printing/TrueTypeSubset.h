@@ -34,8 +34,8 @@ public:
     int advance(quint16 glyph) const;
 
     // A complete TrueType font program holding `glyphs` (and the glyphs they are built from, and glyph 0, which
-    // a font must have), numbered anew from 0 in increasing order of their old numbers, without hinting. `newNumbers`, when given,
-    // receives for every old number up to the largest used its new one (0 for those left out).
+    // a font must have), numbered anew from 0 in increasing order of their old numbers, without hinting. `newNumbers`,
+    // when given, receives for every old number up to the largest used its new one (0 for those left out).
     QByteArray subset(const QList<quint16>& glyphs, QList<quint16>* newNumbers = nullptr) const;
 
 private:

@@ -1,6 +1,6 @@
 #include "RecoveryKeeper.h"
 
-#include "TextFiles.h"
+#include "files/TextFiles.h"
 #include "session/Session.h"
 
 #include <QAbstractItemModel>

@@ -1,6 +1,6 @@
 #include "PaintPrinter.h"
 
-#include "TextFiles.h"
+#include "files/TextFiles.h"
 
 #include <QBuffer>
 #include <QFontMetricsF>

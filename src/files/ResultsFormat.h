@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session/ResultPair.h"
+#include "draw/ResultPair.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,6 +1,6 @@
 #include "RecoveryFormat.h"
 
-#include "PairFile.h"
+#include "files/PairFile.h"
 #include "session/Session.h"
 
 #include <array>
