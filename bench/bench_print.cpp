@@ -48,8 +48,9 @@ void BM_PrintToPdf(benchmark::State& state)
         window.ResultsSaved = false;
         const QString location = window.Settings.GetSetting("Options", "Last Used Folder", programFolder());
         desktop.expect(PdfOffer, Desktop::Answer::Ok);
-        desktop.expectSaveFile(
-            {QStringLiteral("Select file name..."), nameFilters(PdfFilter), dialogFolder(location, true)}, path);
+        desktop.expectSaveFile({QStringLiteral("Select file name..."), nameFilters(PdfFilter),
+                                dialogFolder(location, true), QStringLiteral("pdf")},
+                               path);
         state.ResumeTiming();
 
         command->trigger();
@@ -62,8 +63,8 @@ void BM_PrintToPdf(benchmark::State& state)
 }
 BENCHMARK(BM_PrintToPdf)->Arg(16383)->Unit(benchmark::kMillisecond);
 
-// Runs `commandName` on a drawn exchange until the private CUPS queue has accepted the job.
-void printToCups(benchmark::State& state, const char* commandName)
+// Runs `commandName` on an exchange of `names`, all drawn, until the private CUPS queue has accepted the job.
+void printToCups(benchmark::State& state, const char* commandName, const QStringList& names)
 {
     if (PrivateCups::scheduler().isEmpty()) {
         state.SkipWithError("cupsd is not installed");
@@ -84,7 +85,7 @@ void printToCups(benchmark::State& state, const char* commandName)
     desktop.setPrinters([] { return SystemPrinters::defaultPrinter(); });
     Form2 window;
     window.show();
-    window.session().enterNames(participantNames(int(state.range(0))));
+    window.session().enterNames(names);
     if (!window.AutoPickAll().completed)
         state.SkipWithError("Auto Pick All did not draw for everybody");
     QApplication::processEvents();
@@ -103,15 +104,25 @@ void printToCups(benchmark::State& state, const char* commandName)
 }
 void BM_PrintToCups(benchmark::State& state)
 {
-    printToCups(state, "mnufileprint");
+    printToCups(state, "mnufileprint", participantNames(int(state.range(0))));
 }
 BENCHMARK(BM_PrintToCups)->Arg(16383)->Unit(benchmark::kMillisecond);
 
 // The givers' slips, eight to a page, through the same queue.
 void BM_PrintSlipsToCups(benchmark::State& state)
 {
-    printToCups(state, "mnufileslips");
+    printToCups(state, "mnufileslips", participantNames(int(state.range(0))));
 }
 BENCHMARK(BM_PrintSlipsToCups)->Arg(16383)->Unit(benchmark::kMillisecond);
+
+// Four pairs, one of them a name as long as a name can be: its column is narrowed to the page and the name cut to
+// fit, which must take no longer than printing any short table.
+void BM_PrintLongNames(benchmark::State& state)
+{
+    printToCups(
+        state, "mnufileprint",
+        {QStringLiteral("Ann"), QStringLiteral("Bob"), QStringLiteral("Cid"), QString(32767, QLatin1Char('L'))});
+}
+BENCHMARK(BM_PrintLongNames)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -5,18 +5,26 @@
 #include "ScriptedDesktop.h"
 #include "TestHelpers.h"
 #include "forms/Form2.h"
+#include "platform/QtDesktop.h"
+#include "printing/PrintServerWait.h"
 #include "printing/Printer.h"
 #include "printing/SystemPrinters.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QInputDialog>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 
 #include <cups/cups.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 namespace
@@ -61,6 +69,12 @@ public:
     float pageWidth() const override { return m_inner->pageWidth(); }
     bool finishDoc() override { return m_inner->finishDoc(); }
     bool endDoc() override { return m_inner->endDoc(); }
+    void setDocumentTitle(const QString& title) override { m_inner->setDocumentTitle(title); }
+    void expectTexts(const QStringList& texts) override { m_inner->expectTexts(texts); }
+    QString destination() const override { return m_inner->destination(); }
+    QString errorString() const override { return m_inner->errorString(); }
+    bool cancelled() const override { return m_inner->cancelled(); }
+    QString heldReason() const override { return m_inner->heldReason(); }
     void abortDoc() override
     {
         ++*m_aborted;
@@ -102,6 +116,12 @@ private slots:
     void slipsArriveWhole();
     void refusedJobIsAnError();
     void cancelSendsNoJob();
+    void serverThatIsGoneIsAnError();
+    void frozenServerIsAnError();
+    void frozenHandOver_data();
+    void frozenHandOver();
+    void stoppedQueueIsNotPrinted();
+    void printerChooserOffersOnlyPrinters();
 
 private:
     // `count` participants, all drawn.
@@ -268,6 +288,8 @@ void TestCupsPrint::refusedJobIsAnError()
     QVERIFY(!probe->endDoc());
     const QString reason = probe->errorString();
     QVERIFY(!reason.isEmpty());
+    // The operator's own reason comes with it.
+    QVERIFY2(reason.contains("Out of paper"), qPrintable(reason));
 
     const int before = jobs(Queue, CUPS_WHICHJOBS_ALL);
     m_desktop->expect({"Error", "The results could not be printed on \"" + Queue + "\".\n\n" + reason,
@@ -300,6 +322,142 @@ void TestCupsPrint::cancelSendsNoJob()
     QCOMPARE(aborted, 1);
     QCOMPARE(jobs(Queue, CUPS_WHICHJOBS_ALL), before);
     QVERIFY(!QFile::exists(m_cups->jobFile(Queue)));
+}
+
+// A default queue whose server has gone: an error that says so, not an offer to save a PDF as if there were no
+// printer at all.
+void TestCupsPrint::serverThatIsGoneIsAnError()
+{
+    PrivateCups gone;
+    QString error;
+    QVERIFY2(gone.start(&error), qPrintable(error));
+    QVERIFY2(gone.addQueue(Queue, &error), qPrintable(error));
+    QVERIFY2(gone.makeDefault(Queue, &error), qPrintable(error));
+    gone.halt();
+    drawAll(5);
+
+    m_desktop->expect({"Error",
+                       "The results could not be printed.\n\nThe print server " + gone.socket() +
+                           " does not answer: " + QString::fromLocal8Bit(strerror(ECONNREFUSED)) + ".",
+                       Desktop::Icon::Critical, Desktop::Buttons::Ok},
+                      Desktop::Answer::Ok);
+    trigger(m_window.get(), "mnufileprint");
+    QVERIFY(!m_window->ResultsSaved);
+}
+
+// A server that takes the connection and never answers holds nothing but its own call, and only until the time-out.
+void TestCupsPrint::frozenServerIsAnError()
+{
+    QString error;
+    QVERIFY2(m_cups->makeDefault(Queue, &error), qPrintable(error));
+    drawAll(5);
+    PrintServerWait::setTimeoutSeconds(2);
+    m_cups->freeze();
+    m_desktop->expect({"Error",
+                       "The results could not be printed.\n\nThe print server " + m_cups->socket() +
+                           " did not answer within 2 seconds.",
+                       Desktop::Icon::Critical, Desktop::Buttons::Ok},
+                      Desktop::Answer::Ok);
+    QElapsedTimer took;
+    took.start();
+    trigger(m_window.get(), "mnufileprint");
+    const qint64 elapsed = took.elapsed();
+    m_cups->thaw();
+    PrintServerWait::setTimeoutSeconds(5);
+    QVERIFY(!m_window->ResultsSaved);
+    QVERIFY2(elapsed < 20000, qPrintable(QString::number(elapsed)));
+}
+
+void TestCupsPrint::frozenHandOver_data()
+{
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("until the time-out") << false;
+    QTest::newRow("until Cancel") << true;
+}
+
+// The server freezes once the document is being laid out, so the hand-over meets a server that never answers: the
+// time-out ends it with a reason that says so, and Cancel ends it at once, with nothing to tell.
+void TestCupsPrint::frozenHandOver()
+{
+    QFETCH(bool, cancel);
+    QString error;
+    QVERIFY2(m_cups->makeDefault(Queue, &error), qPrintable(error));
+    drawAll(5);
+    PrintServerWait::setTimeoutSeconds(cancel ? 60 : 2);
+    int aborted = 0;
+    m_desktop->setPrinters([this, &aborted]() -> std::unique_ptr<Printer> {
+        return std::make_unique<InterruptedPrinter>(
+            SystemPrinters::defaultPrinter(), [this] { m_cups->freeze(); }, &aborted);
+    });
+    if (cancel) {
+        QTimer::singleShot(1500, m_window.get(), [this] {
+            if (auto* progress = m_window->findChild<QProgressDialog*>("PrintProgress"))
+                progress->cancel();
+        });
+    } else {
+        m_desktop->expect(
+            {"Error",
+             "The results could not be printed on \"" + Queue + "\".\n\nThe printer did not answer within 2 seconds.",
+             Desktop::Icon::Critical, Desktop::Buttons::Ok},
+            Desktop::Answer::Ok);
+    }
+    QElapsedTimer took;
+    took.start();
+    trigger(m_window.get(), "mnufileprint");
+    const qint64 elapsed = took.elapsed();
+    m_cups->thaw();
+    PrintServerWait::setTimeoutSeconds(5);
+    QVERIFY(!m_window->ResultsSaved);
+    QVERIFY2(elapsed < 20000, qPrintable(QString::number(elapsed)));
+}
+
+// A stopped queue takes the job and holds it: it is not printed yet, and the user learns why, in the operator's
+// words.
+void TestCupsPrint::stoppedQueueIsNotPrinted()
+{
+    QString error;
+    QVERIFY2(m_cups->makeDefault(Queue, &error), qPrintable(error));
+    QVERIFY2(m_cups->disable(Queue, "Paper jam", &error), qPrintable(error));
+    drawAll(5);
+    m_desktop->expect(
+        {"Print",
+         "The printer \"" + Queue + "\" is stopped: Paper jam. The results will print when it is started again.",
+         Desktop::Icon::Exclamation, Desktop::Buttons::Ok},
+        Desktop::Answer::Ok);
+    trigger(m_window.get(), "mnufileprint");
+    QVERIFY(!m_window->ResultsSaved);
+}
+
+// With printers but no default, the user picks one from the list, and that is all the choice there is: a dialog
+// that offered copies or pages would promise what the job never carries.
+void TestCupsPrint::printerChooserOffersOnlyPrinters()
+{
+    // The list is asked of the server before the dialog opens, so the steps wait for the dialog itself.
+    const auto whenChooserOpens = [](std::function<void(QInputDialog*)> step) {
+        auto* poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, [poll, step] {
+            if (auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget())) {
+                poll->deleteLater();
+                poll->stop();
+                step(dialog);
+            }
+        });
+        poll->start(10);
+    };
+    QtDesktop desktop;
+    QStringList offered;
+    whenChooserOpens([&offered](QInputDialog* dialog) {
+        offered = dialog->comboBoxItems();
+        dialog->setTextValue(OtherQueue);
+        dialog->accept();
+    });
+    const auto chosen = desktop.choosePrinter(nullptr);
+    QVERIFY(offered.contains(Queue) && offered.contains(OtherQueue));
+    QVERIFY(chosen);
+    QCOMPARE(chosen->destination(), OtherQueue);
+
+    whenChooserOpens([](QInputDialog* dialog) { dialog->reject(); });
+    QVERIFY(!desktop.choosePrinter(nullptr));
 }
 
 QTEST_MAIN(TestCupsPrint)

@@ -508,7 +508,7 @@ void TestEditing::everyRouteAsksAndCancelChangesNothing()
 
 void TestEditing::workedExampleThroughTheWindow()
 {
-    // Saved results stay saved through every change but clearing.
+    // Saved results count as saved only until they change: a change since is asked about at exit again.
     window()->ResultsSaved = true;
 
     // Cid has been drawn by Bob: deleting Cid puts Bob back among the givers.
@@ -560,7 +560,7 @@ void TestEditing::workedExampleThroughTheWindow()
     QCOMPARE(session().givers(), QStringList({"Ann", "Bob", "Di", "Bob", "Di"}));
     QCOMPARE(session().recipients(), QStringList({"Ann", "Bob", "Di", "Ann", "Di", "Bob"}));
     QVERIFY(session().results().isEmpty());
-    QVERIFY(window()->ResultsSaved);
+    QVERIFY(!window()->ResultsSaved);
 
     session().recordPair("Ann", "Bob");
     m_desktop->expect(ClearQuestion, Desktop::Answer::Ok);

@@ -61,6 +61,7 @@ private slots:
 
     void openAcceptsOnlyExistingFiles();
     void saveAsksBeforeCreating();
+    void defaultSuffixIsAddedBeforeAsking();
     void typedNamesLoseTheirBlanks_data();
     void typedNamesLoseTheirBlanks();
 };
@@ -243,6 +244,30 @@ void TestFileDialogs::saveAsksBeforeCreating()
     });
     QCOMPARE(desktop.saveFileName(nullptr, request), QDir::toNativeSeparators(root.filePath("results")));
     QVERIFY(!QFile::exists(root.filePath("results"))); // the dialog only chooses
+}
+
+// A PDF typed as "results" is saved as "results.pdf": the question about replacing a file must be about that one.
+void TestFileDialogs::defaultSuffixIsAddedBeforeAsking()
+{
+    QTemporaryDir root;
+    QFile earlier(root.filePath("results.pdf"));
+    QVERIFY(earlier.open(QIODevice::WriteOnly));
+    earlier.close();
+    QtDesktop desktop;
+    const Desktop::FileDialog request{
+        "Select file name...", {"PDF Files (*.pdf)", "All Files (*)"}, root.path(), "pdf"};
+
+    QStringList questions;
+    whenShown<QFileDialog>([&questions](QFileDialog* dialog) {
+        whenShown<QMessageBox>([&questions](QMessageBox* question) {
+            questions.append(question->text());
+            question->button(QMessageBox::Yes)->click();
+        });
+        chooseInDialog(dialog, "results");
+    });
+    QCOMPARE(desktop.saveFileName(nullptr, request), QDir::toNativeSeparators(root.filePath("results.pdf")));
+    QCOMPARE(questions.size(), 1);
+    QVERIFY2(questions.constFirst().contains("results.pdf"), qPrintable(questions.constFirst()));
 }
 
 void TestFileDialogs::typedNamesLoseTheirBlanks_data()

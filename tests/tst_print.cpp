@@ -323,6 +323,10 @@ void TestPrint::fitTextToWidth_data()
     QTest::newRow("empty text") << "" << 0.0f << "";
     // A character outside the basic plane is two code units; it goes whole, never leaving half behind.
     QTest::newRow("surrogate pair") << QString::fromUtf8("A\xF0\x9F\x8E\x81") << 250.0f << "A";
+    QTest::newRow("surrogate pair kept") << QString::fromUtf8("A\xF0\x9F\x8E\x81"
+                                                              "B")
+                                         << 350.0f << QString::fromUtf8("A\xF0\x9F\x8E\x81");
+    QTest::newRow("a name as long as a name can be") << QString(32767, 'L') << 12345.0f << QString(123, 'L');
 }
 
 void TestPrint::fitTextToWidth()
@@ -444,10 +448,17 @@ void TestPrint::wideTableFitsThePage_data()
     // the rest. A character is 100 twips and "…" one character.
     QTest::newRow("fits: laid out as ever")
         << "Ann" << longName << 12240.0f << QList<int>{740, 4040} << QStringList{"Ann", longName};
-    QTest::newRow("the wide column narrowed") << "Ann" << longName + longName << 8000.0f << QList<int>{740, 4260}
-                                              << QStringList{"Ann", (longName + longName).left(39) + "…"};
+    // A narrowed column cuts its texts in the middle: names alike in their first characters still print apart.
+    QTest::newRow("the wide column narrowed")
+        << "Ann" << longName + longName << 8000.0f << QList<int>{740, 4260}
+        << QStringList{"Ann", (longName + longName).left(19) + "…" + (longName + longName).right(20)};
     QTest::newRow("both narrowed alike") << longName << longer << 7000.0f << QList<int>{2000, 2000}
-                                         << QStringList{longName.left(16) + "…", longer.left(16) + "…"};
+                                         << QStringList{longName.left(8) + "…" + longName.right(8),
+                                                        longer.left(8) + "…" + longer.right(8)};
+    const QString family = QStringLiteral("Maximilian Alexander von Habsburg-Lothringen");
+    QTest::newRow("names alike at the start print apart")
+        << family + " Senior" << family + " Junior" << 7000.0f << QList<int>{2000, 2000}
+        << QStringList{family.left(8) + "…" + "n Senior", family.left(8) + "…" + "n Junior"};
 }
 
 void TestPrint::wideTableFitsThePage()
@@ -648,8 +659,8 @@ void TestPrint::noPrinterDeclined()
     drawn(3);
     m_desktop->expect(PdfOffer, offerTaken ? Desktop::Answer::Ok : Desktop::Answer::Cancel);
     if (offerTaken)
-        m_desktop->expectSaveFile({"Select file name...", nameFilters(PdfFilter), dialogFolder(programFolder(), true)},
-                                  QString());
+        m_desktop->expectSaveFile(
+            {"Select file name...", nameFilters(PdfFilter), dialogFolder(programFolder(), true), "pdf"}, QString());
     trigger(m_window.get(), "mnufileprint");
 
     QVERIFY(!m_window->ResultsSaved);
@@ -667,8 +678,8 @@ void TestPrint::noPrinterSavesPdf()
     m_window->session().enterNames({"Ann", "Bob", "Cid", "Dora <b>Lee</b>", "Eve"});
     QVERIFY(m_window->AutoPickAll().completed);
     m_desktop->expect(PdfOffer, Desktop::Answer::Ok);
-    m_desktop->expectSaveFile({"Select file name...", nameFilters(PdfFilter), dialogFolder(programFolder(), true)},
-                              path);
+    m_desktop->expectSaveFile(
+        {"Select file name...", nameFilters(PdfFilter), dialogFolder(programFolder(), true), "pdf"}, path);
     trigger(m_window.get(), "mnufileprint");
 
     QVERIFY(m_window->ResultsSaved);
@@ -717,7 +728,7 @@ void TestPrint::noPrinterSavesPdf()
 
     // The second time the dialog opens where the last file went.
     m_desktop->expect(PdfOffer, Desktop::Answer::Ok);
-    m_desktop->expectSaveFile({"Select file name...", nameFilters(PdfFilter), folder.path()}, QString());
+    m_desktop->expectSaveFile({"Select file name...", nameFilters(PdfFilter), folder.path(), "pdf"}, QString());
     trigger(m_window.get(), "mnufileprint");
 }
 
@@ -732,8 +743,8 @@ void TestPrint::unwritablePdfIsAnError()
     QVERIFY(!saveWholeFile(path, "x", &reason));
     drawn(3);
     m_desktop->expect(PdfOffer, Desktop::Answer::Ok);
-    m_desktop->expectSaveFile({"Select file name...", nameFilters(PdfFilter), dialogFolder(programFolder(), true)},
-                              path);
+    m_desktop->expectSaveFile(
+        {"Select file name...", nameFilters(PdfFilter), dialogFolder(programFolder(), true), "pdf"}, path);
     m_desktop->expect({"Error",
                        "The file \"" + QDir::toNativeSeparators(path) + "\" could not be saved.\n\n" + reason +
                            "\n\nAny earlier file of that name is left as it was.",
@@ -777,6 +788,8 @@ void TestPrint::noCharacterLeftOutOfAPdf()
         QVERIFY2(text.contains(name.at(0)) || text.contains(name.at(1)), qPrintable(name.at(0) + " in: " + text));
 }
 
+// The dialog itself adds ".pdf" to a name typed without an extension, before it asks about replacing a file
+// (tst_filedialogs shows the real dialog doing so): what it returns is the file written, with nothing added after.
 void TestPrint::pdfWithoutExtensionGetsOne()
 {
     QTemporaryDir folder;
@@ -784,14 +797,14 @@ void TestPrint::pdfWithoutExtensionGetsOne()
 
     drawn(3);
     m_desktop->expect(PdfOffer, Desktop::Answer::Ok);
-    m_desktop->expectSaveFile({"Select file name...", nameFilters(PdfFilter), dialogFolder(programFolder(), true)},
-                              folder.filePath("results"));
+    m_desktop->expectSaveFile(
+        {"Select file name...", nameFilters(PdfFilter), dialogFolder(programFolder(), true), "pdf"},
+        folder.filePath("results"));
     trigger(m_window.get(), "mnufileprint");
 
     QVERIFY(m_window->ResultsSaved);
-    QVERIFY(readBytesOf(folder.filePath("results.pdf")).startsWith("%PDF-"));
-    QVERIFY(!QFile::exists(folder.filePath("results")));
-    QCOMPARE(m_window->Settings.GetSetting("Options", "Last Used Folder", QString()), folder.filePath("results.pdf"));
+    QVERIFY(readBytesOf(folder.filePath("results")).startsWith("%PDF-"));
+    QVERIFY(!QFile::exists(folder.filePath("results.pdf")));
 }
 
 QTEST_MAIN(TestPrint)

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardItemModel>
@@ -18,7 +19,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
+
+#ifdef RECOVERY_DRIVER
+#include <sys/resource.h>
+#endif
 
 namespace
 {
@@ -43,6 +50,8 @@ private slots:
     void format_data();
     void format();
     void savesAllPairsWithoutAQuestionWhenEveryoneHasPicked();
+    void changedResultsAreNoLongerSaved_data();
+    void changedResultsAreNoLongerSaved();
     void asksWhileNamesAreLeft();
     void cancelChangesNothing_data();
     void cancelChangesNothing();
@@ -50,9 +59,11 @@ private slots:
     void failureIsToldAndNothingIsMarkedSaved();
     void writerKeepsTheEarlierFile_data();
     void writerKeepsTheEarlierFile();
+    void writableFileInALockedFolderIsReplaced_data();
     void writableFileInALockedFolderIsReplaced();
     void staleTemporariesOfOursAreCleared();
     void nameAsLongAsAFolderAllows();
+    void programOutlivesTheFileSizeLimit();
 
 private:
     std::unique_ptr<ScriptedDesktop> m_desktop;
@@ -138,6 +149,42 @@ void TestResultsFile::savesAllPairsWithoutAQuestionWhenEveryoneHasPicked()
     m_desktop->expect(Saved, Desktop::Answer::Ok);
     m_window->findChild<QPushButton*>("CmdSave")->click();
     QCOMPARE(readBytes(path), expected);
+}
+
+void TestResultsFile::changedResultsAreNoLongerSaved_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("stillSaved");
+
+    QTest::newRow("nothing") << "" << true;
+    QTest::newRow("all returned and drawn again") << "redraw" << false;
+    QTest::newRow("one pair returned") << "return" << false;
+    QTest::newRow("a selection") << "select" << true;
+}
+
+// The saved file holds the results as they were: once they change, quitting must ask again.
+void TestResultsFile::changedResultsAreNoLongerSaved()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, stillSaved);
+
+    drawSome(false);
+    const QString path = m_folder->filePath("results.txt");
+    m_desktop->expect(NotAllPicked, Desktop::Answer::Ok);
+    m_desktop->expectSaveFile({"Select file name...", TextFilters, programFolder()}, path);
+    m_desktop->expect(Saved, Desktop::Answer::Ok);
+    trigger(m_window.get(), "mnufilesave");
+    QVERIFY(m_window->ResultsSaved);
+
+    if (change == "redraw") {
+        session().returnAllPairs();
+        session().recordPair("Ann", "Dee");
+    } else if (change == "return") {
+        session().returnPair(0);
+    } else if (change == "select") {
+        session().selectResult(1);
+    }
+    QCOMPARE(m_window->ResultsSaved, stillSaved);
 }
 
 void TestResultsFile::asksWhileNamesAreLeft()
@@ -243,11 +290,13 @@ void TestResultsFile::writerKeepsTheEarlierFile_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<int>("bytes");
     QTest::addColumn<qint64>("sizeLimit");
+    QTest::addColumn<QString>("expectedReason"); // the system's, for a write that stops part of the way
 
-    QTest::newRow("a full disk, small file") << "text" << 4000 << qint64(1024);
-    QTest::newRow("a full disk, large file") << "text" << (1 << 20) << qint64(64 * 1024);
-    QTest::newRow("a PDF over a file on a full disk") << "pdf" << 0 << qint64(1024);
-    QTest::newRow("a file the system refuses") << "system" << 10 << qint64(-1);
+    const QString tooLarge = QString::fromLocal8Bit(strerror(EFBIG));
+    QTest::newRow("a full disk, small file") << "text" << 4000 << qint64(1024) << tooLarge;
+    QTest::newRow("a full disk, large file") << "text" << (1 << 20) << qint64(64 * 1024) << tooLarge;
+    QTest::newRow("a PDF over a file on a full disk") << "pdf" << 0 << qint64(1024) << tooLarge;
+    QTest::newRow("a file the system refuses") << "system" << 10 << qint64(-1) << QString();
 }
 
 // Whatever stops a write half way, the writer says so with the system's reason and the earlier file stays as it was,
@@ -257,6 +306,7 @@ void TestResultsFile::writerKeepsTheEarlierFile()
     QFETCH(QString, kind);
     QFETCH(int, bytes);
     QFETCH(qint64, sizeLimit);
+    QFETCH(QString, expectedReason);
 
     if (kind == "system") {
         const QString path = QStringLiteral("/proc/version");
@@ -295,35 +345,78 @@ void TestResultsFile::writerKeepsTheEarlierFile()
             return (saved ? "saved: " : "refused: ") + reason.toUtf8();
         },
         sizeLimit);
-    QVERIFY2(answer.startsWith("refused: ") && answer.size() > 9, answer.constData());
+    QCOMPARE(QString::fromUtf8(answer), "refused: " + expectedReason);
     QCOMPARE(readBytes(path), earlier);
     QCOMPARE(filesInFolder(), QStringList{QFileInfo(path).fileName()});
 }
 
+void TestResultsFile::writableFileInALockedFolderIsReplaced_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<qint64>("sizeLimit");
+    QTest::addColumn<QString>("expected"); // "saved", or the reason it was not
+
+    const QString tooLarge = QString::fromLocal8Bit(strerror(EFBIG));
+    QTest::newRow("text") << "text" << qint64(-1) << "saved";
+    QTest::newRow("text past the size limit") << "text" << qint64(4096) << tooLarge;
+    QTest::newRow("PDF") << "pdf" << qint64(-1) << "saved";
+    QTest::newRow("PDF past the size limit") << "pdf" << qint64(1024) << tooLarge;
+}
+
+// A folder that takes no new file, holding a file anybody may change: the file is written where it stands, and a
+// write that cannot fit leaves it as it was, byte for byte, never cut short.
 void TestResultsFile::writableFileInALockedFolderIsReplaced()
 {
-    // A folder that takes no new file, holding a file anybody may change. Root may create files anywhere, so the
-    // save runs as an ordinary user then; the folders on the way must let that user through.
+    QFETCH(QString, kind);
+    QFETCH(qint64, sizeLimit);
+    QFETCH(QString, expected);
+
+    // Root may create files anywhere, so the save runs as an ordinary user; the folders on the way must let that
+    // user through.
     QVERIFY(QFile::setPermissions(m_folder->path(),
                                   QFile::permissions(m_folder->path()) | QFile::ExeOther | QFile::ReadOther));
     const QString locked = m_folder->filePath("locked");
     QVERIFY(QDir(m_folder->path()).mkdir("locked"));
-    const QString path = locked + "/results.txt";
-    writeBytes(path, "the earlier file\r\n");
+    const QString path = locked + (kind == "pdf" ? "/results.pdf" : "/results.txt");
+    const QByteArray earlier = "the earlier file\r\n";
+    writeBytes(path, earlier);
     QVERIFY(QFile::setPermissions(path, QFile::Permissions(0x6666)));
     QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
 
+    QByteArray text;
+    for (int i = 0; i < 500; ++i)
+        text += "Participant number " + QByteArray::number(i) + " > Somebody else\r\n";
     const int nobody = 65534;
     SKIP_WITHOUT_CHILD_PROCESSES();
     const QByteArray answer = inChildProcess(
         [&]() -> QByteArray {
             QString reason;
-            return saveWholeFile(path, "the new file\r\n", &reason) ? "saved" : "refused: " + reason.toUtf8();
+            bool saved = false;
+            if (kind == "pdf") {
+                QStandardItemModel table(0, 2);
+                table.setHorizontalHeaderLabels({"Giver", "Recipient"});
+                for (int i = 0; i < 50; ++i)
+                    table.appendRow({new QStandardItem(QStringLiteral("Giver %1").arg(i)),
+                                     new QStandardItem(QStringLiteral("Recipient %1").arg(i))});
+                const auto printer = PaintPrinter::pdfFile(path);
+                saved = printer->startDoc() && PrintListView(*printer, table) && printer->endDoc();
+                reason = printer->errorString();
+            } else {
+                saved = saveWholeFile(path, text, &reason);
+            }
+            return saved ? "saved" : reason.toUtf8();
         },
-        -1, nobody);
+        sizeLimit, nobody);
     QVERIFY(QFile::setPermissions(locked, QFile::permissions(locked) | QFile::WriteOwner));
-    QCOMPARE(answer, QByteArray("saved"));
-    QCOMPARE(readBytes(path), QByteArray("the new file\r\n"));
+    QCOMPARE(QString::fromUtf8(answer), expected);
+    if (expected != "saved")
+        QCOMPARE(readBytes(path), earlier);
+    else if (kind == "pdf")
+        QVERIFY(readBytes(path).startsWith("%PDF-"));
+    else
+        QCOMPARE(readBytes(path), text);
+    QCOMPARE(QDir(locked).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+             QStringList{QFileInfo(path).fileName()});
 }
 
 void TestResultsFile::staleTemporariesOfOursAreCleared()
@@ -353,6 +446,61 @@ void TestResultsFile::nameAsLongAsAFolderAllows()
     QVERIFY2(saveWholeFile(m_folder->filePath(name), "whole\r\n", &reason), qPrintable(reason));
     QCOMPARE(readBytes(m_folder->filePath(name)), QByteArray("whole\r\n"));
     QCOMPARE(filesInFolder(), QStringList{name});
+}
+
+// Under a file-size limit a write past it would end the program at once by default, with the exchange in it: the
+// program itself must outlive it. Its recovery file, with a name of 32,767 characters, is far past 8 KiB.
+void TestResultsFile::programOutlivesTheFileSizeLimit()
+{
+#ifndef RECOVERY_DRIVER
+    QSKIP("this system has no file-size limit");
+#else
+    QProcess driver;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", m_folder->path());
+    environment.insert("XDG_DATA_HOME", m_folder->filePath("data"));
+    environment.insert("XDG_CONFIG_HOME", m_folder->filePath("config"));
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    driver.setProcessEnvironment(environment);
+    driver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    driver.setChildProcessModifier([] {
+        const rlimit limit{8192, 8192};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    driver.start(RECOVERY_DRIVER, {"yes"});
+    QStringList told; // the captions and texts of the messages the program showed
+    const auto await = [&driver, &told](const QByteArray& key) {
+        QDeadlineTimer deadline(60000);
+        while (!deadline.hasExpired() && driver.state() != QProcess::NotRunning) {
+            while (driver.canReadLine()) {
+                const QByteArray line = driver.readLine().trimmed();
+                const QList<QByteArray> words = line.split(' ');
+                if (words.at(0) == "message" && words.size() == 3)
+                    told.append(QString::fromUtf8(QByteArray::fromHex(words.at(1))) + ": " +
+                                QString::fromUtf8(QByteArray::fromHex(words.at(2))));
+                if (words.at(0) == key)
+                    return true;
+            }
+            driver.waitForReadyRead(1000);
+        }
+        return false;
+    };
+    QVERIFY(await("started"));
+    driver.write("build x\n");
+    QVERIFY2(await("state"), "the program ended while keeping the exchange");
+    driver.write("build y\n");
+    QVERIFY2(await("state"), "the program ended while keeping the exchange");
+    // Told once that the exchange is not kept safe, with the system's reason, however often the writing fails.
+    const QString tooLarge = QString::fromLocal8Bit(strerror(EFBIG));
+    QCOMPARE(told.filter("recovery file could not be written").size(), 1);
+    QVERIFY2(told.filter("recovery file could not be written").constFirst().startsWith("Alert: ") &&
+                 told.filter("recovery file could not be written").constFirst().contains(tooLarge),
+             qPrintable(told.join(" | ")));
+    driver.write("exit\n");
+    QVERIFY(driver.waitForFinished(30000));
+    QCOMPARE(driver.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(driver.exitCode(), 0);
+#endif
 }
 
 QTEST_MAIN(TestResultsFile)

@@ -563,8 +563,8 @@ void TestSlips::printSlipsWithoutPrinterSavesOnePdf()
     QTemporaryDir folder;
     const QString path = folder.filePath("slips.pdf");
     m_desktop->expect(SlipPdfOffer, Desktop::Answer::Ok);
-    m_desktop->expectSaveFile({"Select file name...", nameFilters(PdfFilter), dialogFolder(programFolder(), true)},
-                              path);
+    m_desktop->expectSaveFile(
+        {"Select file name...", nameFilters(PdfFilter), dialogFolder(programFolder(), true), "pdf"}, path);
     trigger(m_window.get(), "mnufileslips");
     QVERIFY(m_window->ResultsSaved);
     const QString text = pdfText(path);
@@ -690,7 +690,7 @@ void TestSlips::unwritableFolderSaysHowManyWereSaved()
     QString reason;
     QVERIFY(!saveWholeFile(blocked, "x", &reason));
     m_desktop->expect({"Error",
-                       QString("The slip for \"%1\" could not be saved as \"%2\".\n\n%3\n\n1 of the 3 slips were "
+                       QString("The slip for \"%1\" could not be saved as \"%2\".\n\n%3\n\n1 of the 3 slips was "
                                "saved in %4 before this one; the rest were not saved.")
                            .arg(results.at(1).giver, QDir::toNativeSeparators(blocked), reason,
                                 QDir::toNativeSeparators(folder.path())),

@@ -63,7 +63,9 @@ QString ShowOpenDialog(QWidget* owner, const QString& filter, const QString& tit
     return Desktop::current().openFileName(owner, {title, nameFilters(filter), dialogFolder(location, false)});
 }
 
-QString ShowSaveDialog(QWidget* owner, const QString& filter, const QString& title, const QString& location)
+QString ShowSaveDialog(QWidget* owner, const QString& filter, const QString& title, const QString& location,
+                       const QString& defaultSuffix)
 {
-    return Desktop::current().saveFileName(owner, {title, nameFilters(filter), dialogFolder(location, true)});
+    return Desktop::current().saveFileName(owner,
+                                           {title, nameFilters(filter), dialogFolder(location, true), defaultSuffix});
 }

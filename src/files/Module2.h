@@ -12,7 +12,10 @@ class QWidget;
 // where the dialog opens: a folder, or a file, whose folder is then used. Both return the full path of the chosen
 // file, or an empty text when the user cancels.
 QString ShowOpenDialog(QWidget* owner, const QString& filter, const QString& title, const QString& location);
-QString ShowSaveDialog(QWidget* owner, const QString& filter, const QString& title, const QString& location);
+// A Save As dialog with a `defaultSuffix` ("pdf") adds it to a name typed without an extension, before it asks about
+// replacing a file.
+QString ShowSaveDialog(QWidget* owner, const QString& filter, const QString& title, const QString& location,
+                       const QString& defaultSuffix = QString());
 
 // The "|"-separated filter as Qt's name filters, one per pair: "Text Files (*.txt)", "All Files (*)".
 QStringList nameFilters(const QString& filter);

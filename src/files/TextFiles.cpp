@@ -13,8 +13,15 @@
 #include <QStorageInfo>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <limits>
 #include <system_error>
+
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
 
 namespace
 {
@@ -63,11 +70,36 @@ QString temporaryName(const QDir& folder, const QString& target)
     return folder.filePath(target + TemporaryMark + tail);
 }
 
-// Writes all of `bytes` to the open `file` and makes sure they left our buffers: a write that fell short (a full
-// disk, a size limit) is an error, never a shorter file.
+// The system's reason for the last failed call, in its own words ("No space left on device", "File too large").
+QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Writes all of `bytes` to the open, unbuffered `file` from its current position. A write that falls short (a disk
+// that fills, a size limit) is tried again for the rest, so that the call that fails outright gives the system's
+// reason: the short write itself sets no error.
+bool writeBytes(QFile& file, const char* bytes, qint64 size, QString* reason)
+{
+    qint64 done = 0;
+    while (done < size) {
+        errno = 0;
+        const qint64 written = file.write(bytes + done, size - done);
+        if (written <= 0) {
+            *reason = file.error() != QFileDevice::NoError ? file.errorString() : systemReason(errno ? errno : EIO);
+            return false;
+        }
+        done += written;
+    }
+    return true;
+}
+
+// Writes all of `bytes` to the open `file` and closes it, making sure they left our buffers.
 bool writeAll(QFile& file, const QByteArray& bytes, QString* reason)
 {
-    if (file.write(bytes) != bytes.size() || !file.flush() || file.error() != QFileDevice::NoError) {
+    if (!writeBytes(file, bytes.constData(), bytes.size(), reason))
+        return false;
+    if (!file.flush() || file.error() != QFileDevice::NoError) {
         *reason = file.errorString();
         return false;
     }
@@ -79,35 +111,93 @@ bool writeAll(QFile& file, const QByteArray& bytes, QString* reason)
     return true;
 }
 
-// Writing the file in place gives up the safety of the temporary file, so it is kept for a file the system lets us
-// change in a folder that will not take a new file, and only where the disk cannot run out of room half way.
-bool mayWriteInPlace(const QString& target, const QDir& folder, qint64 size)
+// Where the system caps the size of the files this process writes, the cap; a write past it fails.
+std::optional<qint64> fileSizeLimit()
 {
-    const QFileInfo info(target);
-    if (!info.isFile())
-        return false;
-    const QStorageInfo storage(folder.path());
-    return !storage.isValid() || storage.bytesTotal() <= 0 || storage.bytesAvailable() > size;
+#ifdef Q_OS_UNIX
+    rlimit limit{};
+    if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        return qint64(std::min<rlim_t>(limit.rlim_cur, rlim_t(std::numeric_limits<qint64>::max())));
+#endif
+    return std::nullopt;
 }
 
-bool writeInPlace(const QString& target, const QByteArray& bytes, QString* reason)
+// Writing the file in place gives up the safety of the temporary file, so it is kept for a file the system lets us
+// change in a folder that will not take a new file, and only when the new content can be seen to fit: within the
+// file-size limit, and, where it is longer than the old, within the room left on the disk.
+bool mayWriteInPlace(const QString& target, const QDir& folder, qint64 size, qint64 oldSize, QString* reason)
+{
+    if (!QFileInfo(target).isFile())
+        return false;
+    if (const auto limit = fileSizeLimit(); limit && size > *limit) {
+        *reason = systemReason(EFBIG);
+        return false;
+    }
+    const QStorageInfo storage(folder.path());
+    if (size > oldSize && storage.isValid() && storage.bytesTotal() > 0 && storage.bytesAvailable() <= size - oldSize) {
+        *reason = systemReason(ENOSPC);
+        return false;
+    }
+    return true;
+}
+
+// The file whose earlier content a failed save could not put back, for the message that must not say it is intact.
+QString& damagedFile()
+{
+    static QString path;
+    return path;
+}
+
+// Replaces the content of the existing file `target` where it stands. The new bytes are written over the old ones
+// and the file is cut to their length only once they are all there; when the writing fails half way (a quota, a
+// disk filled meanwhile), the old bytes, kept in memory, are written back, so the file is never left cut short.
+bool writeInPlace(const QString& target, const QDir& folder, const QByteArray& bytes, QString* reason)
 {
     QFile file(target);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
         *reason = file.errorString();
         return false;
     }
-    return writeAll(file, bytes, reason);
+    const QByteArray old = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        *reason = file.errorString();
+        return false;
+    }
+    if (!mayWriteInPlace(target, folder, bytes.size(), old.size(), reason))
+        return false;
+    if (file.seek(0) && writeBytes(file, bytes.constData(), bytes.size(), reason) && file.resize(bytes.size()) &&
+        file.flush()) {
+        file.close();
+        return true;
+    }
+    if (reason->isEmpty())
+        *reason = file.errorString();
+    QString restoreReason;
+    if (file.seek(0) && writeBytes(file, old.constData(), old.size(), &restoreReason) && file.resize(old.size()) &&
+        file.flush())
+        return false;
+    damagedFile() = QFileInfo(target).absoluteFilePath();
+    *reason += QStringLiteral("\n\nThe earlier content could not be written back either (%1): the file is damaged.")
+                   .arg(restoreReason.isEmpty() ? file.errorString() : restoreReason);
+    return false;
+}
+
+// The file a save to `path` really writes: a link is kept, and the file it points to is the one replaced.
+QString saveTarget(const QString& path)
+{
+    QString target = QFileInfo(path).absoluteFilePath();
+    if (const QFileInfo link(target); link.isSymLink() && !link.symLinkTarget().isEmpty())
+        target = link.symLinkTarget();
+    return target;
 }
 
 } // namespace
 
 bool saveWholeFile(const QString& path, const QByteArray& bytes, QString* reason, StaleTemporaries stale)
 {
-    // A link is kept: the file it points to is the one replaced.
-    QString target = QFileInfo(path).absoluteFilePath();
-    if (const QFileInfo link(target); link.isSymLink() && !link.symLinkTarget().isEmpty())
-        target = link.symLinkTarget();
+    const QString target = saveTarget(path);
+    if (damagedFile() == target)
+        damagedFile().clear();
     const QFileInfo targetInfo(target);
     const QDir folder = targetInfo.absoluteDir();
     const QString name = temporaryStem(targetInfo.fileName());
@@ -130,8 +220,7 @@ bool saveWholeFile(const QString& path, const QByteArray& bytes, QString* reason
                 return false;
             }
             probe.close();
-            if (mayWriteInPlace(target, folder, bytes.size()))
-                return writeInPlace(target, bytes, reason);
+            return writeInPlace(target, folder, bytes, reason);
         }
         *reason = temporary.errorString();
         return false;
@@ -158,13 +247,23 @@ bool saveWholeFile(const QString& path, const QByteArray& bytes, QString* reason
 
 bool fileCanBeSaved(const QString& path, QString* reason)
 {
-    QSaveFile probe(path);
-    if (!probe.open(QIODevice::WriteOnly)) {
-        *reason = probe.errorString();
+    const QString target = saveTarget(path);
+    QSaveFile probe(target);
+    if (probe.open(QIODevice::WriteOnly)) {
+        probe.cancelWriting();
+        return true;
+    }
+    // A folder that takes no new file still lets a file the system lets us change be written in place, as
+    // saveWholeFile() does; the file's own refusal is then the reason.
+    if (QFileInfo(target).isFile()) {
+        QFile existing(target);
+        if (existing.open(QIODevice::WriteOnly | QIODevice::Append))
+            return true;
+        *reason = existing.errorString();
         return false;
     }
-    probe.cancelWriting();
-    return true;
+    *reason = probe.errorString();
+    return false;
 }
 
 void removeStaleTemporaries(const QString& folder, const QStringList& fileNames)
@@ -214,11 +313,15 @@ std::optional<QByteArray> readWholeFile(const QString& path, qint64 maxSize, QSt
 
 void showSaveError(QWidget* owner, const QString& path, const QString& reason)
 {
-    Desktop::current().message(owner, {QStringLiteral("Error"),
-                                       QStringLiteral("The file \"%1\" could not be saved.\n\n%2\n\nAny earlier file "
-                                                      "of that name is left as it was.")
-                                           .arg(QDir::toNativeSeparators(path), reason),
-                                       Desktop::Icon::Critical, Desktop::Buttons::Ok});
+    // Only a save that could not put the earlier content back leaves the file changed; the reason then says so.
+    const bool damaged = !damagedFile().isEmpty() && damagedFile() == saveTarget(path);
+    const QString text =
+        damaged
+            ? QStringLiteral("The file \"%1\" could not be saved.\n\n%2").arg(QDir::toNativeSeparators(path), reason)
+            : QStringLiteral("The file \"%1\" could not be saved.\n\n%2\n\nAny earlier file of that name is left as "
+                             "it was.")
+                  .arg(QDir::toNativeSeparators(path), reason);
+    Desktop::current().message(owner, {QStringLiteral("Error"), text, Desktop::Icon::Critical, Desktop::Buttons::Ok});
 }
 
 void showReadError(QWidget* owner, const QString& path, const QString& reason, const QString& consequence)

@@ -19,6 +19,7 @@
 #include "files/ResultsFormat.h"
 #include "files/TextFiles.h"
 #include "platform/Desktop.h"
+#include "platform/FileSizeLimit.h"
 #include "platform/ProgramFolder.h"
 #include "recovery/RecoveryKeeper.h"
 #include "shell/MailLink.h"
@@ -321,6 +322,18 @@ void Form2::wireCommands()
     follow(m_session.giverModel(), m_session.giverSelection());
     follow(m_session.recipientModel(), m_session.recipientSelection());
     follow(m_session.resultsModel(), m_session.resultsSelection());
+
+    // Results changed after they were saved or printed are not kept anywhere: a new draw after a save must be asked
+    // about at exit like any other.
+    const auto resultsChanged = [this] {
+        if (ResultsSaved && m_session.results() != m_resultsAtSave)
+            ResultsSaved = false;
+    };
+    const QAbstractItemModel* results = m_session.resultsModel();
+    connect(results, &QAbstractItemModel::rowsInserted, this, resultsChanged);
+    connect(results, &QAbstractItemModel::rowsRemoved, this, resultsChanged);
+    connect(results, &QAbstractItemModel::modelReset, this, resultsChanged);
+    connect(results, &QAbstractItemModel::dataChanged, this, resultsChanged);
 }
 
 void Form2::updateCommands()
@@ -354,6 +367,7 @@ void Form2::updateCommands()
 
 void Form2::Form_Load()
 {
+    keepRunningPastFileSizeLimit();
     listenForEndRequests();
     configureSettings();
     restoreViewOptions();

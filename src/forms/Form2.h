@@ -193,6 +193,8 @@ private:
     bool m_pickDeclined = false;
     Exclusions m_exclusionsInFile;
     std::unique_ptr<RecoveryKeeper> m_recovery;
+    // The results as they were last saved or printed: a change to them since makes ResultsSaved false again.
+    QList<ResultPair> m_resultsAtSave;
     TerminationSignals* m_terminationSignals = nullptr;
     // The organiser agreed to a logout and nothing changed since: the close that follows asks nothing.
     bool m_sessionEnding = false;
@@ -218,6 +220,10 @@ private:
     QPushButton* CmdSave;
     QStatusBar* StatusBar1;
     StatusPanel* m_noticePanel;
+    // What the notice panel says while nothing is wrong, and whether the organiser was told that the recovery file
+    // could not be written.
+    QString m_usualNotice;
+    bool m_toldKeepingFailed = false;
     StatusPanel* m_giftPanel;
     std::array<QFrame*, 5> m_shapes{};
     QMenu* mnupools;

@@ -10,11 +10,14 @@
 #include "platform/ProgramFolder.h"
 #include "printing/PlainPdfPrinter.h"
 #include "printing/PrintListView.h"
+#include "printing/PrintServerWait.h"
 #include "session/ResultsModel.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QProgressDialog>
+#include <QTimer>
 
 namespace
 {
@@ -32,6 +35,28 @@ void tellPrintError(QWidget* owner, const Printer& printer, const QString& what)
     const QString reason =
         printer.errorString().isEmpty() ? QStringLiteral("The printer did not accept them.") : printer.errorString();
     tellError(owner, where + QStringLiteral("\n\n") + reason);
+}
+
+// Waits for the print server with `progress` saying so: it shows once the wait passes half a second, and its Cancel
+// gives the wait up. The window's other input waits meanwhile: the dialog is modal to it.
+PrintServerWait::Waiter waitShowing(QProgressDialog& progress)
+{
+    return [&progress](const QString& text, const std::function<bool()>& finished) {
+        progress.setLabelText(text);
+        QEventLoop loop;
+        QTimer poll;
+        QElapsedTimer waited;
+        waited.start();
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (!progress.isVisible() && waited.elapsed() >= 500)
+                progress.show();
+            if (finished() || progress.wasCanceled())
+                loop.quit();
+        });
+        poll.start(10);
+        loop.exec();
+        return !progress.wasCanceled();
+    };
 }
 
 } // namespace
@@ -63,12 +88,21 @@ void Form2::mnufileprint_Click()
 bool Form2::printDocument(const QString& what, int steps, const PrintLayout& layout, const QStringList& texts)
 {
     Desktop& desktop = Desktop::current();
-    std::unique_ptr<Printer> printer = desktop.defaultPrinter();
-    // Printers without a default one: the user says which, rather than being told there is none.
-    if (!printer && desktop.printersInstalled()) {
-        printer = desktop.choosePrinter(this);
-        if (!printer)
-            return false;
+    std::unique_ptr<Printer> printer;
+    {
+        // Finding the printer asks the print server too, which may keep us waiting.
+        QProgressDialog finding(QStringLiteral("Waiting for the print server..."), QStringLiteral("Cancel"), 0, 0,
+                                this);
+        prepareProgress(finding, QStringLiteral("Print"));
+        PrintServerWait::Scope waiting(waitShowing(finding));
+        printer = desktop.defaultPrinter();
+        // Printers without a default one: the user says which, rather than being told there is none.
+        if (!printer && desktop.printersInstalled()) {
+            finding.close();
+            printer = desktop.choosePrinter(this);
+            if (!printer)
+                return false;
+        }
     }
     QString pdfPath;
     if (!printer) {
@@ -76,21 +110,25 @@ bool Form2::printDocument(const QString& what, int steps, const PrintLayout& lay
                                             "instead?")
                                  .arg(what)))
             return false;
+        // A PDF named without an extension would open nowhere by a double click: the dialog adds ".pdf" itself, so
+        // that its question about replacing a file is about the file really written.
         pdfPath = ShowSaveDialog(this, QStringLiteral("PDF Files (*.pdf)|*.pdf|All Files (*.*)|*.*"),
                                  QStringLiteral("Select file name..."),
-                                 Settings.GetSetting(Options, LastUsedFolder, programFolder()));
+                                 Settings.GetSetting(Options, LastUsedFolder, programFolder()), QStringLiteral("pdf"));
         if (pdfPath.isEmpty())
             return false;
-        // A PDF named without an extension would open nowhere by a double click.
-        if (QFileInfo(pdfPath).suffix().isEmpty())
-            pdfPath += QStringLiteral(".pdf");
         Settings.SaveSetting(Options, LastUsedFolder, pdfPath);
         printer = pdfFilePrinter(pdfPath, texts);
     }
 
+    // "Tinselpick Results", "Tinselpick Slips": what the print queue shows for the job.
+    printer->setDocumentTitle(QStringLiteral("Tinselpick ") + what.left(1).toUpper() + what.mid(1));
     if (pdfPath.isEmpty() && !texts.isEmpty())
         printer->expectTexts(texts);
     const auto failed = [&] {
+        // A wait for the printer that the user gave up on needs no message.
+        if (printer->cancelled())
+            return;
         if (pdfPath.isEmpty())
             tellPrintError(this, *printer, what);
         else
@@ -125,10 +163,24 @@ bool Form2::printDocument(const QString& what, int steps, const PrintLayout& lay
             failed();
         return false;
     }
-    const bool ended = printer->endDoc();
+    // Handing the document over may wait on the print server: the window goes on meanwhile, and the progress's Cancel
+    // stops the wait.
+    bool ended = false;
+    {
+        PrintServerWait::Scope waiting(waitShowing(progress));
+        ended = printer->endDoc();
+    }
     progress.close();
     if (!ended) {
         failed();
+        return false;
+    }
+    // Accepted, but held where it cannot come out yet: not printed until it does.
+    if (const QString held = printer->heldReason(); !held.isEmpty()) {
+        Desktop::current().message(this,
+                                   {QStringLiteral("Print"),
+                                    held + QStringLiteral(" The %1 will print when it is started again.").arg(what),
+                                    Desktop::Icon::Exclamation, Desktop::Buttons::Ok});
         return false;
     }
     return true;

@@ -4,6 +4,8 @@
 
 #include "Form2.h"
 
+#include "StatusPanel.h"
+
 #include "files/TextFiles.h"
 #include "platform/Desktop.h"
 #include "platform/TerminationSignals.h"
@@ -13,6 +15,9 @@
 #include <QGuiApplication>
 #include <QMetaObject>
 #include <QSessionManager>
+#include <QTimer>
+
+#include <utility>
 
 RecoveryState Form2::recoveryState() const
 {
@@ -36,6 +41,7 @@ void Form2::restoreExchange(const RecoveryState& state)
     m_session.selectRecipient(state.selectedRecipient);
     m_session.selectResult(state.selectedResult);
     ResultsSaved = state.resultsSaved;
+    m_resultsAtSave = state.results;
 }
 
 void Form2::listenForEndRequests()
@@ -55,6 +61,30 @@ void Form2::startRecovery()
     m_recovery = std::make_unique<RecoveryKeeper>(RecoveryKeeper::standardFolder(), [this] { return recoveryState(); });
     // Anything the organiser does after agreeing to a logout means the logout did not happen after all.
     connect(m_recovery.get(), &RecoveryKeeper::changed, this, [this] { m_sessionEnding = false; });
+    // A recovery file that cannot be written leaves the exchange unprotected: the organiser hears of it once, and the
+    // status bar says so for as long as it lasts.
+    connect(m_recovery.get(), &RecoveryKeeper::keepingFailed, this, [this](const QString& reason) {
+        if (m_usualNotice.isNull())
+            m_usualNotice = m_noticePanel->text();
+        m_noticePanel->setText(
+            QStringLiteral("Not kept safe: the recovery file could not be written (%1).").arg(reason));
+        if (std::exchange(m_toldKeepingFailed, true))
+            return;
+        // After the present command, never inside it.
+        QTimer::singleShot(0, this, [this, reason] {
+            Desktop::current().message(
+                this, {QStringLiteral("Alert"),
+                       QStringLiteral("The exchange can't be kept safe until there is space for it: its recovery file "
+                                      "could not be written.\n\n%1\n\nIf Tinselpick ends unexpectedly now, the "
+                                      "exchange is lost. Tinselpick keeps trying.")
+                           .arg(reason),
+                       Desktop::Icon::Exclamation, Desktop::Buttons::Ok});
+        });
+    });
+    connect(m_recovery.get(), &RecoveryKeeper::keepingResumed, this, [this] {
+        if (!m_usualNotice.isNull())
+            m_noticePanel->setText(m_usualNotice);
+    });
     if (!m_recovery->claimSlot())
         return;
     m_offeringLeft = true;
@@ -119,6 +149,7 @@ void Form2::offerLeftExchanges()
 
 void Form2::noteResultsSaved()
 {
+    m_resultsAtSave = m_session.results();
     if (m_recovery)
         m_recovery->exchangeChanged();
 }

@@ -167,11 +167,11 @@ void Form2::mnufileslipspdf_Click()
         if (!done) {
             progress.close();
             tellError(this, QStringLiteral("The slip for \"%1\" could not be saved as \"%2\".\n\n%3\n\n%4 of the %5 "
-                                           "slips were saved in %6 before this one; the rest were not saved.")
-                                .arg(pair.giver, QDir::toNativeSeparators(path), reason)
-                                .arg(saved)
-                                .arg(results.size())
-                                .arg(where));
+                                           "slips %6 saved in %7 before this one; the rest were not saved.")
+                                // One pass, so that a "%1" in a name or a path stays as it is.
+                                .arg(pair.giver, QDir::toNativeSeparators(path), reason, QString::number(saved),
+                                     QString::number(results.size()),
+                                     saved == 1 ? QStringLiteral("was") : QStringLiteral("were"), where));
             return;
         }
     }
@@ -179,10 +179,11 @@ void Form2::mnufileslipspdf_Click()
     if (saved < results.size()) {
         Desktop::current().message(
             this, {QStringLiteral("File Saved"),
-                   QStringLiteral("Stopped: %1 of the %2 slips were saved as PDF files in %3; the rest were not "
+                   QStringLiteral("Stopped: %1 of the %2 slips %3 saved as PDF files in %4; the rest were not "
                                   "saved.")
                        .arg(saved)
                        .arg(results.size())
+                       .arg(saved == 1 ? QStringLiteral("was") : QStringLiteral("were"))
                        .arg(where),
                    Desktop::Icon::Information, Desktop::Buttons::Ok});
         return;

@@ -35,6 +35,9 @@ public:
         QStringList filters;
         // The folder the dialog opens in; the file name box starts empty.
         QString folder;
+        // Added by a Save As dialog to a name typed without an extension, before it asks about replacing a file, so
+        // that it asks about the file really written. Empty: nothing is added.
+        QString defaultSuffix = {};
 
         friend bool operator==(const FileDialog&, const FileDialog&) = default;
     };
@@ -54,7 +57,7 @@ public:
     // when the user cancels.
     virtual QString openFileName(QWidget* owner, const FileDialog& dialog) = 0;
     // Shows a modal Save As dialog that asks before replacing a file and before creating one, and adds no
-    // extension. Returns the full path to save under, or an empty text when the user cancels.
+    // extension but the dialog's default suffix. Returns the full path to save under, or an empty text when the user cancels.
     virtual QString saveFileName(QWidget* owner, const FileDialog& dialog) = 0;
     // Shows a modal dialog that chooses an existing folder (its filters are not used). Returns the folder's full
     // path, or an empty text when the user cancels.

@@ -1,6 +1,6 @@
 #include "QtDesktop.h"
 
-#include "printing/PaintPrinter.h"
+#include "printing/Printer.h"
 #include "printing/SystemPrinters.h"
 #include "session/Session.h"
 #include "shell/HelpViewer.h"
@@ -14,8 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QScreen>
 
 #include <chrono>
@@ -75,6 +73,7 @@ void prepare(QFileDialog& dialog, const Desktop::FileDialog& request)
     dialog.setNameFilters(request.filters);
     if (!request.filters.isEmpty())
         dialog.selectNameFilter(request.filters.constFirst());
+    dialog.setDefaultSuffix(request.defaultSuffix);
 }
 
 } // namespace
@@ -241,13 +240,15 @@ bool QtDesktop::printersInstalled()
 
 std::unique_ptr<Printer> QtDesktop::choosePrinter(QWidget* owner)
 {
-    QPrinter choice(QPrinter::HighResolution);
-    QPrintDialog dialog(&choice, owner);
-    // The whole table is always printed: there is no page range or selection to choose.
-    dialog.setOptions(QAbstractPrintDialog::PrintToFile);
-    if (dialog.exec() != QDialog::Accepted)
+    // Only the printer is chosen: copies, pages and the printer's own options would not reach the job, so a dialog
+    // that offers them would promise what is not done.
+    const QStringList printers = SystemPrinters::names();
+    if (printers.isEmpty())
         return nullptr;
-    if (choice.outputFormat() == QPrinter::PdfFormat && !choice.outputFileName().isEmpty())
-        return PaintPrinter::pdfFile(choice.outputFileName());
-    return SystemPrinters::open(choice.printerName());
+    bool chosen = false;
+    const QString name = QInputDialog::getItem(owner, QStringLiteral("Print"), QStringLiteral("Print on the printer:"),
+                                               printers, 0, false, &chosen);
+    if (!chosen)
+        return nullptr;
+    return SystemPrinters::open(name);
 }

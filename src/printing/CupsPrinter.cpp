@@ -1,7 +1,9 @@
 #include "CupsPrinter.h"
 
+#include "CupsServer.h"
 #include "PaintPrinter.h"
 #include "PlainPdfPrinter.h"
+#include "PrintServerWait.h"
 
 #include <QByteArray>
 #include <QMarginsF>
@@ -9,34 +11,27 @@
 #include <QPageSize>
 #include <QPrinter>
 
-#include <cups/cups.h>
-
 namespace
 {
 
-const char* const JobTitle = "Tinselpick Results";
+const QString DefaultTitle = QStringLiteral("Tinselpick Results");
 
 // The queue's default paper and its printable area, as CUPS reports them; a PDF printer's page where CUPS knows
 // none (a raw queue has no paper of its own).
-QPageLayout defaultPage(cups_dest_t* dest)
+QPageLayout pageOf(const std::optional<CupsServer::Paper>& paper)
 {
-    cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest);
-    cups_size_t size{};
-    const bool known = info != nullptr && cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest, info, 0, &size) != 0 &&
-                       size.width > 0 && size.length > 0;
-    cupsFreeDestInfo(info);
-    if (!known)
+    if (!paper)
         return QPrinter(QPrinter::HighResolution).pageLayout();
     // CUPS measures in hundredths of a millimetre.
-    const QPageSize paper(QSizeF(size.width / 100.0, size.length / 100.0), QPageSize::Millimeter,
-                          QString::fromUtf8(size.media), QPageSize::FuzzyMatch);
-    const QMarginsF margins(size.left / 100.0, size.top / 100.0, size.right / 100.0, size.bottom / 100.0);
-    return QPageLayout(paper, QPageLayout::Portrait, margins, QPageLayout::Millimeter);
+    const QPageSize size(QSizeF(paper->width / 100.0, paper->length / 100.0), QPageSize::Millimeter, paper->media,
+                         QPageSize::FuzzyMatch);
+    const QMarginsF margins(paper->left / 100.0, paper->top / 100.0, paper->right / 100.0, paper->bottom / 100.0);
+    return QPageLayout(size, QPageLayout::Portrait, margins, QPageLayout::Millimeter);
 }
 
-QString lastCupsError()
+QString noAnswer()
 {
-    return QString::fromUtf8(cupsLastErrorString());
+    return QStringLiteral("The printer did not answer within %1 seconds.").arg(PrintServerWait::timeoutSeconds());
 }
 
 } // namespace
@@ -46,23 +41,51 @@ CupsPrinter::~CupsPrinter() = default;
 
 std::unique_ptr<CupsPrinter> CupsPrinter::open(const QString& name)
 {
-    const QByteArray queue = name.toUtf8();
-    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.isEmpty() ? nullptr : queue.constData(), nullptr);
-    if (dest == nullptr)
-        return nullptr;
+    const CupsServer::Destination found = CupsServer::find(name);
     std::unique_ptr<CupsPrinter> printer(new CupsPrinter);
-    printer->m_queue = QString::fromUtf8(dest->name);
-    printer->m_layout = defaultPage(dest);
-    // The PDF's resolution only sets how finely positions are kept; the printer's own comes in when CUPS renders.
-    printer->m_painted = PaintPrinter::pdfDocument(printer->m_layout, QPrinter(QPrinter::HighResolution).resolution(),
-                                                   QString::fromLatin1(JobTitle));
-    cupsFreeDests(1, dest);
+    printer->m_title = DefaultTitle;
+    switch (found.call.outcome) {
+    case CupsServer::Outcome::Answered:
+        if (!found.found)
+            return nullptr;
+        printer->m_queue = found.queue;
+        printer->m_layout = pageOf(found.paper);
+        // The PDF's resolution only sets how finely positions are kept; the printer's own comes in when CUPS renders.
+        printer->m_painted = PaintPrinter::pdfDocument(
+            printer->m_layout, QPrinter(QPrinter::HighResolution).resolution(), printer->m_title);
+        return printer;
+    case CupsServer::Outcome::NoServer:
+        // No printing system at all is not an error: there is simply no printer.
+        if (!CupsServer::serverExpected())
+            return nullptr;
+        printer->m_error =
+            QStringLiteral("The print server %1 does not answer: %2.").arg(CupsServer::serverName(), found.call.reason);
+        break;
+    case CupsServer::Outcome::NoAnswer:
+        printer->m_error = QStringLiteral("The print server %1 did not answer within %2 seconds.")
+                               .arg(CupsServer::serverName())
+                               .arg(PrintServerWait::timeoutSeconds());
+        break;
+    case CupsServer::Outcome::GaveUp:
+        printer->m_cancelled = true;
+        break;
+    }
+    printer->m_unreachable = true;
+    printer->m_queue = name.isEmpty() ? CupsServer::clientDefault() : name;
     return printer;
+}
+
+void CupsPrinter::setDocumentTitle(const QString& title)
+{
+    m_title = title;
+    if (m_painted)
+        m_painted->setDocumentTitle(title);
 }
 
 void CupsPrinter::expectTexts(const QStringList& texts)
 {
-    m_plain = PlainPdfPrinter::create(m_layout, QString::fromLatin1(JobTitle), texts);
+    if (!m_unreachable)
+        m_plain = PlainPdfPrinter::create(m_layout, m_title, texts);
 }
 
 Printer& CupsPrinter::document() const
@@ -79,7 +102,11 @@ const QByteArray& CupsPrinter::pdfData() const
 
 bool CupsPrinter::startDoc()
 {
+    if (m_unreachable)
+        return false;
     m_error.clear();
+    m_held.clear();
+    m_cancelled = false;
     setCurrentX(0);
     setCurrentY(0);
     return document().startDoc();
@@ -97,21 +124,34 @@ bool CupsPrinter::endDoc()
 {
     if (!document().endDoc())
         return false;
-    const QByteArray queue = m_queue.toUtf8();
-    const QByteArray& pdf = pdfData();
-    const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, queue.constData(), JobTitle, 0, nullptr);
-    if (job == 0) {
-        m_error = lastCupsError();
+    const CupsServer::Submission sent = CupsServer::submit(m_queue, pdfData(), m_title);
+    switch (sent.call.outcome) {
+    case CupsServer::Outcome::Answered:
+        break;
+    case CupsServer::Outcome::NoServer:
+        m_error =
+            QStringLiteral("The print server %1 does not answer: %2.").arg(CupsServer::serverName(), sent.call.reason);
+        return false;
+    case CupsServer::Outcome::NoAnswer:
+        m_error = noAnswer();
+        return false;
+    case CupsServer::Outcome::GaveUp:
+        m_cancelled = true;
         return false;
     }
-    if (cupsStartDocument(CUPS_HTTP_DEFAULT, queue.constData(), job, JobTitle, CUPS_FORMAT_PDF, 1) !=
-            HTTP_STATUS_CONTINUE ||
-        cupsWriteRequestData(CUPS_HTTP_DEFAULT, pdf.constData(), size_t(pdf.size())) != HTTP_STATUS_CONTINUE ||
-        cupsFinishDocument(CUPS_HTTP_DEFAULT, queue.constData()) != IPP_STATUS_OK) {
-        m_error = lastCupsError();
-        // A job that did not arrive whole must not come out in part either.
-        cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.constData(), job, 0);
+    if (!sent.accepted) {
+        m_error = sent.error;
+        // The reason the queue's operator gave, where there is one ("Out of paper, refilling").
+        if (!sent.stateMessage.isEmpty())
+            m_error += QStringLiteral("\n\nThe printer says: ") + sent.stateMessage;
         return false;
+    }
+    if (sent.stopped) {
+        QString reason = sent.stateMessage;
+        while (reason.endsWith(QLatin1Char('.')))
+            reason.chop(1);
+        m_held = reason.isEmpty() ? QStringLiteral("The printer \"%1\" is stopped.").arg(m_queue)
+                                  : QStringLiteral("The printer \"%1\" is stopped: %2.").arg(m_queue, reason);
     }
     return true;
 }

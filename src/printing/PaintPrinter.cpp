@@ -82,6 +82,14 @@ std::unique_ptr<PaintPrinter> PaintPrinter::pdfDocument(const QPageLayout& layou
     return printer;
 }
 
+void PaintPrinter::setDocumentTitle(const QString& title)
+{
+    if (m_printer)
+        m_printer->setDocName(title);
+    if (auto* pdf = dynamic_cast<QPdfWriter*>(m_writer.get()))
+        pdf->setTitle(title);
+}
+
 const QByteArray& PaintPrinter::pdfData() const
 {
     static const QByteArray none;

@@ -35,6 +35,7 @@ public:
     static std::unique_ptr<PaintPrinter> pdfDocument(const QPageLayout& layout, int resolution, const QString& title);
     const QByteArray& pdfData() const;
 
+    void setDocumentTitle(const QString& title) override;
     bool startDoc() override;
     float textWidth(const QString& text) const override;
     float textHeight(const QString& text) const override;

@@ -38,8 +38,43 @@ struct Table {
     float h = 0;
 };
 
+// The positions in `text` where a whole character ends, from 0 to its length: a surrogate pair is never split.
+QList<qsizetype> characterEnds(const QString& text)
+{
+    QList<qsizetype> ends;
+    ends.reserve(text.size() + 1);
+    ends.append(0);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        ends.append(i + 1);
+    }
+    return ends;
+}
+
+// The longest end of `text` whose printed width is at most `width`, found by halving, as FitTextToWidth does for the
+// start.
+QString fitTailToWidth(const Printer& printer, const QString& text, float width)
+{
+    if (printer.textWidth(text) <= width)
+        return text;
+    const QList<qsizetype> ends = characterEnds(text);
+    // Index into `ends` of the start of the tail: `fits` gives a tail that fits, `tooWide` one that does not.
+    qsizetype fits = ends.size() - 1;
+    qsizetype tooWide = 0;
+    while (fits - tooWide > 1) {
+        const qsizetype middle = tooWide + (fits - tooWide) / 2;
+        if (printer.textWidth(text.mid(ends[middle])) <= width)
+            fits = middle;
+        else
+            tooWide = middle;
+    }
+    return text.mid(ends[fits]);
+}
+
 // A cell's text as it fits its column. A column that keeps its natural width holds every text whole; a narrowed
-// one shows where a text was cut, keeping the column's spare room as the gap to the next column.
+// one shows where a text was cut, keeping the column's spare room as the gap to the next column. The cut is made
+// in the middle, so that names alike in their first characters (a family's, a firm's) still print apart.
 QString cell(const Printer& printer, const Table& table, int column, const QString& text)
 {
     if (!table.narrowed[column])
@@ -48,7 +83,10 @@ QString cell(const Printer& printer, const Table& table, int column, const QStri
     if (printer.textWidth(text) <= room)
         return text;
     const QString ellipsis = QStringLiteral("\u2026");
-    return FitTextToWidth(printer, text, room - printer.textWidth(ellipsis)) + ellipsis;
+    const float budget = room - printer.textWidth(ellipsis);
+    const QString head = FitTextToWidth(printer, text, budget / 2);
+    const QString tail = fitTailToWidth(printer, text.mid(head.size()), budget - printer.textWidth(head));
+    return head + ellipsis + tail;
 }
 
 // A table wider than the page keeps the same margin on the right as on the left: its widest columns are narrowed
@@ -176,12 +214,21 @@ bool PrintListView(Printer& printer, const QAbstractItemModel& listView,
 
 QString FitTextToWidth(const Printer& printer, QString text, float width)
 {
-    while (!text.isEmpty() && printer.textWidth(text) > width) {
-        // Drop a whole character: a surrogate pair goes as one.
-        qsizetype drop = 1;
-        if (text.size() >= 2 && text.back().isLowSurrogate() && text.at(text.size() - 2).isHighSurrogate())
-            drop = 2;
-        text.chop(drop);
+    if (text.isEmpty() || printer.textWidth(text) <= width)
+        return text;
+    // Dropping one character at a time and measuring again takes minutes for a name of thousands of characters;
+    // halving the number of characters kept finds the same longest start in a few measurements, since a longer
+    // start is never narrower.
+    const QList<qsizetype> ends = characterEnds(text);
+    qsizetype fits = 0;                  // index into `ends` of a start that fits (the empty one always does)
+    qsizetype tooWide = ends.size() - 1; // and of one that does not
+    while (tooWide - fits > 1) {
+        const qsizetype middle = fits + (tooWide - fits) / 2;
+        if (printer.textWidth(text.left(ends[middle])) <= width)
+            fits = middle;
+        else
+            tooWide = middle;
     }
+    text.truncate(ends[fits]);
     return text;
 }

@@ -18,6 +18,8 @@ public:
     // blanks or between its characters): a printer that can set such texts more directly may choose to. The
     // layout comes out the same either way.
     virtual void expectTexts(const QStringList&) {}
+    // The document's title, where the destination keeps one (a print job's name, a PDF's title).
+    virtual void setDocumentTitle(const QString&) {}
     // Opens the document; false when the printer or the file refuses it, and then nothing may be drawn.
     virtual bool startDoc() = 0;
 
@@ -73,6 +75,11 @@ public:
     // path; empty when unknown) and why the step failed, in the system's own words (empty when it gave none).
     virtual QString destination() const { return {}; }
     virtual QString errorString() const { return {}; }
+    // The user stopped waiting for the printer: the step failed, and there is nothing to tell.
+    virtual bool cancelled() const { return false; }
+    // A document handed over and accepted, but held where it cannot come out yet (a stopped printer): why, in words
+    // for the user. Empty when it will come out.
+    virtual QString heldReason() const { return {}; }
 
 protected:
     virtual void drawText(float x, float y, const QString& text) = 0;

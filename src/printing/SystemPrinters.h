@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -15,6 +16,8 @@ namespace SystemPrinters
 std::unique_ptr<Printer> defaultPrinter();
 // Whether any printer is installed at all, the default or not.
 bool anyInstalled();
+// The names of the installed printers, for the user to choose from.
+QStringList names();
 // The printer named `name`, as the print dialog names it; null when there is no such printer.
 std::unique_ptr<Printer> open(const QString& name);
 

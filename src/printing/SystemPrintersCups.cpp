@@ -1,11 +1,10 @@
 // The printers of a CUPS system, used through libcups: Qt's own CUPS path neither reports a refused job nor
-// withdraws a cancelled one.
+// withdraws a cancelled one, and waits for a server that hangs on the window's thread.
 
 #include "SystemPrinters.h"
 
 #include "CupsPrinter.h"
-
-#include <cups/cups.h>
+#include "CupsServer.h"
 
 namespace SystemPrinters
 {
@@ -17,10 +16,12 @@ std::unique_ptr<Printer> defaultPrinter()
 
 bool anyInstalled()
 {
-    cups_dest_t* dests = nullptr;
-    const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
-    cupsFreeDests(count, dests);
-    return count > 0;
+    return !names().isEmpty();
+}
+
+QStringList names()
+{
+    return CupsServer::list().names;
 }
 
 std::unique_ptr<Printer> open(const QString& name)

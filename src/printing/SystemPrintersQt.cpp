@@ -16,7 +16,12 @@ std::unique_ptr<Printer> defaultPrinter()
 
 bool anyInstalled()
 {
-    return !QPrinterInfo::availablePrinterNames().isEmpty();
+    return !names().isEmpty();
+}
+
+QStringList names()
+{
+    return QPrinterInfo::availablePrinterNames();
 }
 
 std::unique_ptr<Printer> open(const QString& name)

@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <utility>
 
 namespace
 {
@@ -20,6 +21,8 @@ namespace
 constexpr int MaxSlots = 64;
 // How long a change of selection alone may wait for its write.
 constexpr int SelectionDelayMs = 1000;
+// How often a keeper whose last write failed tries again while nothing changes.
+constexpr int RetryDelayMs = 10000;
 
 const QString FilePattern = QStringLiteral("exchange-%1.recovery");
 const QString LockPattern = QStringLiteral("exchange-%1.lock");
@@ -183,10 +186,14 @@ bool RecoveryKeeper::writeNow()
     }
     QString reason;
     if (!saveWholeFile(m_path, recoveryText(state), &reason)) {
-        // Nothing to tell the organiser mid-exchange; the next change tries again.
-        qWarning("The exchange could not be kept in %s: %s", qPrintable(m_path), qPrintable(reason));
+        // The next change tries again, and so does a timer meanwhile: room may come free without any change.
+        m_failing = true;
+        m_timer.start(RetryDelayMs);
+        emit keepingFailed(reason);
         return false;
     }
+    if (std::exchange(m_failing, false))
+        emit keepingResumed();
     return true;
 }
 

@@ -78,6 +78,10 @@ public:
 signals:
     // The exchange itself changed (not just a selection).
     void changed();
+    // A write failed (a full disk, a size limit): the file holds an earlier state, or none. The keeper tries again
+    // after every change and every little while until a write succeeds, and then says keepingResumed().
+    void keepingFailed(const QString& reason);
+    void keepingResumed();
 
 private:
     void removeOwnFile();
@@ -93,4 +97,5 @@ private:
     bool m_finished = false;
     bool m_keep = false;
     int m_writes = 0;
+    bool m_failing = false;
 };

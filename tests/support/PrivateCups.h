@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <csignal>
+
 #include <cups/cups.h>
 
 #include <memory>
@@ -78,6 +80,7 @@ public:
         m_oldRoot = qgetenv("CUPS_SERVERROOT");
         qputenv("CUPS_SERVER", m_socket.toLocal8Bit());
         qputenv("CUPS_SERVERROOT", root.toLocal8Bit());
+        m_environmentSet = true;
         // A default chosen in the environment would hide the server's.
         qunsetenv("PRINTER");
         qunsetenv("LPDEST");
@@ -89,16 +92,32 @@ public:
     void stop()
     {
         if (m_scheduler.state() != QProcess::NotRunning) {
+            thaw();
             m_scheduler.terminate();
             if (!m_scheduler.waitForFinished(10000)) {
                 m_scheduler.kill();
                 m_scheduler.waitForFinished();
             }
+        }
+        if (m_environmentSet) {
             qputenv("CUPS_SERVER", m_oldServer);
             qputenv("CUPS_SERVERROOT", m_oldRoot);
             cupsSetServer(nullptr);
+            m_environmentSet = false;
         }
     }
+
+    // Ends the scheduler at once, as a crash would, leaving the clients pointed at its socket.
+    void halt()
+    {
+        m_scheduler.kill();
+        m_scheduler.waitForFinished();
+    }
+    // Freezes the scheduler: connections are still taken, but nothing is ever answered; thaw() lets it go on.
+    void freeze() { ::kill(pid_t(m_scheduler.processId()), SIGSTOP); }
+    void thaw() { ::kill(pid_t(m_scheduler.processId()), SIGCONT); }
+
+    QString socket() const { return m_socket; }
 
     // (Re)creates the queue `name`, accepting jobs, not the default; its jobs land in jobFile(name).
     bool addQueue(const QString& name, QString* error)
@@ -118,6 +137,11 @@ public:
     bool reject(const QString& name, const QString& reason, QString* error)
     {
         return run(QStringLiteral("cupsreject"), {QStringLiteral("-r"), reason, name}, error);
+    }
+    // Stops the queue, as an operator does when the paper jams: it still takes jobs, and holds them.
+    bool disable(const QString& name, const QString& reason, QString* error)
+    {
+        return run(QStringLiteral("cupsdisable"), {QStringLiteral("-r"), reason, name}, error);
     }
 
     QString jobFile(const QString& name) const { return m_folder->filePath(QStringLiteral("out/%1.pdf").arg(name)); }
@@ -172,4 +196,5 @@ private:
     QProcess m_scheduler;
     QByteArray m_oldServer;
     QByteArray m_oldRoot;
+    bool m_environmentSet = false;
 };

@@ -11,8 +11,8 @@ namespace
 
 QString describe(const Desktop::FileDialog& dialog)
 {
-    return QStringLiteral("\"%1\" filters \"%2\" in \"%3\"")
-        .arg(dialog.title, dialog.filters.join(";;"), dialog.folder);
+    return QStringLiteral("\"%1\" filters \"%2\" in \"%3\" adding \"%4\"")
+        .arg(dialog.title, dialog.filters.join(";;"), dialog.folder, dialog.defaultSuffix);
 }
 
 QString describe(const Desktop::Message& message)

@@ -1,0 +1,3 @@
+#include "FileSizeLimit.h"
+
+void keepRunningPastFileSizeLimit() {}

@@ -1,0 +1,8 @@
+#include "FileSizeLimit.h"
+
+#include <csignal>
+
+void keepRunningPastFileSizeLimit()
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+}
