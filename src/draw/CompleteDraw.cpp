@@ -3,7 +3,6 @@
 #include "ExhaustiveSearch.h"
 #include "ForcedDraws.h"
 
-#include <QElapsedTimer>
 #include <QLocale>
 #include <QSet>
 
@@ -13,8 +12,9 @@ namespace
 {
 
 // Narrowing a "both ways" explanation down to the people it concerns tries the exchange without each giver in turn;
-// past this many milliseconds it stops and names the group found so far, which is still a true statement.
-constexpr qint64 NarrowingBudgetMs = 300;
+// past this much work it stops and names the group found so far, which is still a true statement. The work is
+// counted in the searches' own steps, never timed, so that every machine gives the same message.
+constexpr std::int64_t NarrowingBudgetSteps = 4'000'000;
 // A message box states this many forced draws at most.
 constexpr int ForcedShown = 20;
 
@@ -136,7 +136,11 @@ private:
                 order.append(giver);
             }
         }
+        std::int64_t spent = 0;
         const auto stillImpossible = [&](const QSet<QString>& names) -> std::optional<bool> {
+            // A small trial never polls: ask between trials too, so that Cancel is heard.
+            if (keepGoing && !keepGoing())
+                return std::nullopt;
             QStringList givers;
             for (const QString& giver : m_givers) {
                 if (names.contains(giver))
@@ -144,12 +148,11 @@ private:
             }
             CompleteDrawSearch trial(givers, m_pool, m_results, m_exclusions);
             const CompleteDraw::Status status = trial.run(nullptr, keepGoing, false);
+            spent += trial.m_matching.steps();
             if (status == CompleteDraw::Status::Cancelled)
                 return std::nullopt;
             return status == CompleteDraw::Status::Impossible;
         };
-        QElapsedTimer timer;
-        timer.start();
         // The people the search had to split on usually are the whole story: try them alone first.
         QSet<QString> split;
         for (int id : involved) {
@@ -166,7 +169,7 @@ private:
         for (const QString& name : order) {
             if (!keep.contains(name) || keep.size() == 1)
                 continue;
-            if (timer.elapsed() > NarrowingBudgetMs)
+            if (spent > NarrowingBudgetSteps)
                 break;
             QSet<QString> trial = keep;
             trial.remove(name);
