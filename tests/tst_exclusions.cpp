@@ -423,6 +423,9 @@ void TestExclusions::impossibleDrawExplained_data()
         << QStringList{"A", "B", "B"} << QStringList{"B", "B", "A", "A", "A"} << QList<ResultPair>{} << Exclusions{}
         << "A and B (2 times) can only all draw if two of them draw each other, and two people may not draw each "
            "other.";
+    QTest::newRow("copies on both sides")
+        << QStringList{"Bob", "Bob", "Bob", "Bob", "Ann"} << QStringList{"Dee", "Dee", "Bob", "Ann", "Ann"}
+        << QList<ResultPair>{} << exclusionsOf({{"Bob", "Ann"}}) << "Bob (4 times) can only draw Dee (2 in the hat).";
     QStringList big;
     for (int i = 0; i < 12; ++i)
         big.append(QStringLiteral("N%1").arg(i));
@@ -440,6 +443,10 @@ void TestExclusions::longObstaclesAreCutShort()
     obstacle.allowed = {"Out", "<b>In</b>"};
     QCOMPARE(describeObstacle(obstacle),
              QString("M0 (16,383 times), M1, M2, M3, M4, M5, M6, M7 and 22 others can only draw Out and <b>In</b>."));
+    // Names in the hat more than once say how many there are, so that the statement can be checked.
+    obstacle.allowedCopies.insert("Out", 2);
+    QCOMPARE(describeObstacle(obstacle), QString("M0 (16,383 times), M1, M2, M3, M4, M5, M6, M7 and 22 others can "
+                                                 "only draw Out (2 in the hat) and <b>In</b>."));
 }
 
 void TestExclusions::impossibleDrawExplained()

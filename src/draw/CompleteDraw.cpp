@@ -113,6 +113,8 @@ private:
             if (group.allowed[h] && !seen[h]) {
                 seen[h] = 1;
                 m_obstacle.allowed.append(m_matching.name(h));
+                if (m_matching.poolCount(h) > 1)
+                    m_obstacle.allowedCopies.insert(m_matching.name(h), m_matching.poolCount(h));
             }
         }
         for (const ForcedStep& step : stepsUsedBy(m_matching, steps, group)) {
@@ -256,14 +258,20 @@ QString count(qsizetype number)
     return QLocale(QLocale::English).toString(number);
 }
 
-// A long list shows its first names and counts the rest.
-QString listNames(const QStringList& names, const QHash<QString, int>& copies = {})
+// A long list shows its first names and counts the rest. A name with copies says how many: as givers "(4 times)",
+// as names in the hat "(2 in the hat)".
+QString listNames(const QStringList& names, const QHash<QString, int>& copies = {}, bool inTheHat = false)
 {
     constexpr int Shown = 8;
     QStringList parts;
     for (const QString& name : names.mid(0, Shown)) {
         const int times = copies.value(name, 1);
-        parts.append(times > 1 ? QStringLiteral("%1 (%2 times)").arg(name, count(times)) : name);
+        if (times <= 1)
+            parts.append(name);
+        else if (inTheHat)
+            parts.append(QStringLiteral("%1 (%2 in the hat)").arg(name, count(times)));
+        else
+            parts.append(QStringLiteral("%1 (%2 times)").arg(name, count(times)));
     }
     if (names.size() > Shown)
         parts.append(QStringLiteral("%1 others").arg(count(names.size() - Shown)));
@@ -283,7 +291,8 @@ QString describeObstacle(const DrawObstacle& obstacle)
         obstacle.allowed.isEmpty()
             ? QStringLiteral("%1 can draw nobody left in the hat.").arg(listNames(obstacle.givers, obstacle.copies))
             : QStringLiteral("%1 can only draw %2.")
-                  .arg(listNames(obstacle.givers, obstacle.copies), listNames(obstacle.allowed));
+                  .arg(listNames(obstacle.givers, obstacle.copies),
+                       listNames(obstacle.allowed, obstacle.allowedCopies, true));
     if (obstacle.forced.isEmpty())
         return text;
     QStringList steps;
