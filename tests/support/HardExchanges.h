@@ -19,11 +19,12 @@ struct HardExchange {
 };
 
 // 59 people who may each draw between two and six others, always both ways round: thirteen rings of four and one
-// "windmill" of three pairs around a hub. Every ring can be served in many ways on its own, but the windmill's hub
-// can close only one of its pairs into a round of three, so the other two pairs could only draw each other: a
-// complete draw is impossible, and only through the both-ways rule. A search that does not see the parts apart
-// tries the rings' ways one by one before it meets the windmill. Everything else is excluded, one pair a line,
-// with three households across the parts besides. The seed shuffles the names and the order of the lines.
+// "windmill" of three pairs around a hub. Every ring can be served on its own, but the windmill's hub can close
+// only one of its pairs into a round of three, so the other two pairs could only draw each other: a complete draw
+// is impossible, and only through the both-ways rule. Everything else is excluded, one pair a line, with three
+// households across the parts besides. The seed shuffles the names and the order of the lines. The present search
+// settles it quickly (its repairs leave only the windmill's pairs to split on): it is of the kind of exchange that
+// can be hard, not yet one of the hardest found.
 inline HardExchange hardMutualExchange(unsigned seed = 20261213u)
 {
     std::mt19937 generator(seed);
