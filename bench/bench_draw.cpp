@@ -1,7 +1,9 @@
 // Auto Pick All on pools that make random runs dead-end: the whole command, from the question to its message.
 
 #include "BenchNames.h"
+#include "HardExchanges.h"
 #include "ScriptedDesktop.h"
+#include "draw/CompleteDraw.h"
 #include "forms/Form2.h"
 
 #include <QAction>
@@ -189,5 +191,29 @@ void BM_AutoPickAllImpossible(benchmark::State& state)
     runFailingAutoPick(state, names, exclusions);
 }
 BENCHMARK(BM_AutoPickAllImpossible)->Arg(32767)->Unit(benchmark::kMillisecond);
+
+// Deciding, as Pick's warning and the exclusions dialog's line do, an exchange that is impossible only through the
+// both-ways rule and hides that behind many ways of serving its other parts (see hardMutualExchange()).
+void BM_DecideHardMutual(benchmark::State& state)
+{
+    const HardExchange exchange = hardMutualExchange();
+    CompleteDraw::Status status = CompleteDraw::Status::Found;
+    for (auto _ : state) {
+        CompleteDraw draw(exchange.names, exchange.names, {}, exchange.exclusions);
+        status = draw.decide();
+        benchmark::DoNotOptimize(status);
+    }
+    if (status != CompleteDraw::Status::Impossible)
+        state.SkipWithError("the exchange was not found impossible");
+}
+BENCHMARK(BM_DecideHardMutual)->Unit(benchmark::kMillisecond);
+
+// Auto Pick All on 32,767 entries of three names: with as many copies as these, no draw can go round the three
+// (their counts differ), and the command must say so.
+void BM_AutoPickAllThreeNames(benchmark::State& state)
+{
+    runFailingAutoPick(state, threeNames(int(state.range(0))));
+}
+BENCHMARK(BM_AutoPickAllThreeNames)->Arg(32767)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -28,6 +29,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <numeric>
 #include <random>
@@ -106,6 +108,7 @@ private slots:
     void autoPickAllExplainsAndChangesNothing();
     void exactAgainstEveryDraw();
     void crowdedExchangesSettleQuickly();
+    void bothWaysMessageIsTheSameOnEveryMachine();
     void cancelledSearchChangesNothing();
     void longTaskShowsProgressAndCancels();
 
@@ -122,6 +125,7 @@ private slots:
     void loadAsksBeforeReplacing_data();
     void loadAsksBeforeReplacing();
     void dialogEditsAndOutlook();
+    void householdsNeverHideInsideOthers();
     void exitAsksAboutUnsavedExclusions_data();
     void exitAsksAboutUnsavedExclusions();
     void pickSaysWhatLeavesNobody_data();
@@ -419,6 +423,9 @@ void TestExclusions::impossibleDrawExplained_data()
         << QStringList{"A", "B", "B"} << QStringList{"B", "B", "A", "A", "A"} << QList<ResultPair>{} << Exclusions{}
         << "A and B (2 times) can only all draw if two of them draw each other, and two people may not draw each "
            "other.";
+    QTest::newRow("copies on both sides")
+        << QStringList{"Bob", "Bob", "Bob", "Bob", "Ann"} << QStringList{"Dee", "Dee", "Bob", "Ann", "Ann"}
+        << QList<ResultPair>{} << exclusionsOf({{"Bob", "Ann"}}) << "Bob (4 times) can only draw Dee (2 in the hat).";
     QStringList big;
     for (int i = 0; i < 12; ++i)
         big.append(QStringLiteral("N%1").arg(i));
@@ -436,6 +443,10 @@ void TestExclusions::longObstaclesAreCutShort()
     obstacle.allowed = {"Out", "<b>In</b>"};
     QCOMPARE(describeObstacle(obstacle),
              QString("M0 (16,383 times), M1, M2, M3, M4, M5, M6, M7 and 22 others can only draw Out and <b>In</b>."));
+    // Names in the hat more than once say how many there are, so that the statement can be checked.
+    obstacle.allowedCopies.insert("Out", 2);
+    QCOMPARE(describeObstacle(obstacle), QString("M0 (16,383 times), M1, M2, M3, M4, M5, M6, M7 and 22 others can "
+                                                 "only draw Out (2 in the hat) and <b>In</b>."));
 }
 
 void TestExclusions::impossibleDrawExplained()
@@ -702,6 +713,54 @@ void TestExclusions::crowdedExchangesSettleQuickly()
     QVERIFY(bothWays > 0);
 }
 
+// Who a both-ways message names must not depend on how fast the machine is. A search that is asked now and then
+// whether to go on, and takes its time answering, stands in for a slow machine: every exchange of a crowd that is
+// impossible only through the both-ways rule gets the same message either way.
+void TestExclusions::bothWaysMessageIsTheSameOnEveryMachine()
+{
+    // Crowds as in crowdedExchangesSettleQuickly; taken are those impossible only through the both-ways rule whose
+    // message names fewer people than there are givers, so that narrowing the group down had work to do.
+    std::mt19937 generator(7);
+    int compared = 0;
+    for (int round = 0; round < 300 && compared < 1; ++round) {
+        const int crowd = round % 2 == 0 ? 6 : 20;
+        QStringList names;
+        for (int i = 0; i < 10; ++i)
+            names.append(QStringLiteral("Free %1").arg(i));
+        QStringList tight;
+        for (int i = 0; i < crowd; ++i)
+            tight.append(QStringLiteral("Tight %1").arg(i));
+        Exclusions exclusions;
+        for (const QString& giver : tight) {
+            for (const QString& other : names)
+                exclusions.addPair(giver, other);
+            for (const QString& other : tight) {
+                if (std::uniform_int_distribution<int>(0, 99)(generator) < 60)
+                    exclusions.addPair(giver, other);
+            }
+        }
+        for (int i = 0; i < crowd / 4; ++i)
+            exclusions.addHousehold(randomNames(generator, 2, crowd).replaceInStrings("n", "Tight "));
+        names += tight;
+
+        int asked = 0;
+        CompleteDraw fast(names, names, {}, exclusions);
+        if (fast.decide([&asked] { return ++asked > 0; }) != CompleteDraw::Status::Impossible ||
+            !fast.obstacle().onlyBothWays || fast.obstacle().givers.size() >= names.size() - 10 || asked > 20)
+            continue;
+        // Each question takes 0.35 s: a time budget of any sensible size runs out before the narrowing ends.
+        CompleteDraw slow(names, names, {}, exclusions);
+        QCOMPARE(slow.decide([] {
+            QThread::msleep(350);
+            return true;
+        }),
+                 CompleteDraw::Status::Impossible);
+        QCOMPARE(describeObstacle(slow.obstacle()), describeObstacle(fast.obstacle()));
+        ++compared;
+    }
+    QVERIFY(compared > 0);
+}
+
 void TestExclusions::cancelledSearchChangesNothing()
 {
     Session session;
@@ -769,6 +828,15 @@ void TestExclusions::exclusionFilesRoundTrip_data()
         << exclusionsOf({{"a >", "b"}, {"c", "> d"}}) << "\"a >\" > \"b\"\r\nc > > d\r\n";
     QTest::newRow("names opening with quotes") << exclusionsOf({{"\"Bob\"", "Ann"}}, {{"\"", "\"\""}})
                                                << "\"\"\"Bob\"\"\" > \"Ann\"\r\n\"\"\"\" + \"\"\"\"\"\"\r\n";
+    // The file's own byte-order mark goes with the decoding; one that opens a name is part of the name.
+    const QString bom(QChar(0xfeff));
+    Exclusions first;
+    first.addPair(bom + "Ann", "Bob");
+    QTest::newRow("a name opening with U+FEFF, first in the file") << first << bom + "Ann > Bob\r\n";
+    Exclusions household;
+    household.addPair("Cid", "Dee");
+    household.addHousehold({bom + "Eve", "Fay"});
+    QTest::newRow("a household opening with U+FEFF") << household << "Cid > Dee\r\n" + bom + "Eve + Fay\r\n";
 }
 
 void TestExclusions::exclusionFilesRoundTrip()
@@ -1068,6 +1136,51 @@ void TestExclusions::dialogEditsAndOutlook()
     VERIFY_SCRIPT_DONE(desktop);
 }
 
+// A household changed into a part or a copy of another would be lost the next time the list is saved and loaded:
+// the dialog refuses that change, and says so where the change takes in other households whole.
+void TestExclusions::householdsNeverHideInsideOthers()
+{
+    ScriptedDesktop desktop;
+    Form2 window;
+    window.session().enterNames({"Ann", "Bob", "Cid", "Dee", "Cid > Jr"});
+    window.session().setExclusions(
+        exclusionsOf({{"Cid > Jr", "Ann"}}, {{"Ann", "Bob", "Cid"}, {"Dee", "Cid"}, {"Ann", "Dee"}}));
+    desktop.expect({"Alert",
+                    "Ann and Bob are already in one household: Ann + Bob + Cid. The household is left as it was.",
+                    Desktop::Icon::Exclamation, Desktop::Buttons::Ok},
+                   Desktop::Answer::Ok);
+    desktop.expect({"Alert",
+                    "The changed household holds all of Ann + Bob + Cid and Dee + Cid, so those households have been "
+                    "taken out of the list.",
+                    Desktop::Icon::Exclamation, Desktop::Buttons::Ok},
+                   Desktop::Answer::Ok);
+    whenModal<FrmExcl>([](FrmExcl* dialog) {
+        auto* list = dialog->findChild<QListWidget*>("List1");
+        auto* names = dialog->findChild<QListWidget*>("List2");
+        // A name holding " > " is quoted, as the file writes it.
+        QCOMPARE(list->item(0)->text(), QString("\"Cid > Jr\" > \"Ann\""));
+        const auto choose = [names](const QStringList& members) {
+            for (int row = 0; row < names->count(); ++row)
+                names->item(row)->setSelected(members.contains(names->item(row)->text()));
+        };
+        list->setCurrentRow(3);
+        choose({"Ann", "Bob"});
+        dialog->findChild<QPushButton*>("Command9")->click();
+        QCOMPARE(list->count(), 4);
+        list->setCurrentRow(3);
+        choose({"Ann", "Bob", "Cid", "Dee"});
+        dialog->findChild<QPushButton*>("Command9")->click();
+        QCOMPARE(list->count(), 2);
+        QCOMPARE(list->currentRow(), 1);
+        dialog->accept();
+    });
+    trigger(&window, "mnueditexcl");
+    const Exclusions& kept = window.session().exclusions();
+    QCOMPARE(kept.entries().size(), 2);
+    QCOMPARE(exclusionsFromListText(exclusionListText(kept)), kept);
+    VERIFY_SCRIPT_DONE(desktop);
+}
+
 // Exit asks about exclusions that would be lost: changed since they were last saved or loaded.
 void TestExclusions::exitAsksAboutUnsavedExclusions_data()
 {
@@ -1112,42 +1225,51 @@ void TestExclusions::exitAsksAboutUnsavedExclusions()
 // The pick dialog's notice for a giver with nobody to draw names what stands in the way.
 void TestExclusions::pickSaysWhatLeavesNobody_data()
 {
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QList<ResultPair>>("drawn");
     QTest::addColumn<Exclusions>("exclusions");
-    QTest::addColumn<int>("picksFirst");
     QTest::addColumn<QString>("notice");
 
-    QTest::newRow("exclusions alone") << exclusionsOf({{"Ann", "Bob"}, {"Ann", "Cid"}, {"Ann", "Dee"}}) << 0
+    const QStringList four = {"Ann", "Bob", "Cid", "Dee"};
+    QTest::newRow("exclusions alone") << four << QList<ResultPair>{}
+                                      << exclusionsOf({{"Ann", "Bob"}, {"Ann", "Cid"}, {"Ann", "Dee"}})
                                       << "Nobody left in the hat can be drawn by Ann: Ann's exclusions leave nobody. "
                                          "Change them under Edit > Exclusions... to let Ann pick.";
     // Cid drew Ann, so Ann may not draw Cid; the exclusion rules out Dee.
     QTest::newRow("results and exclusions")
-        << exclusionsOf({{"Ann", "Dee"}}) << 2
+        << four << QList<ResultPair>{{"Cid", "Ann"}, {"Dee", "Bob"}} << exclusionsOf({{"Ann", "Dee"}})
         << "Nobody left in the hat can be drawn by Ann. Return some results to the pools, or change Ann's "
            "exclusions under Edit > Exclusions..., to let Ann pick.";
+    // Only Cid is left in the hat, and Cid drew Ann: the results alone leave Ann nobody, and so does her exclusion.
+    QTest::newRow("results and exclusions, each alone")
+        << QStringList{"Ann", "Bob", "Cid", "Dee", "Eve"}
+        << QList<ResultPair>{{"Cid", "Ann"}, {"Bob", "Dee"}, {"Dee", "Eve"}, {"Eve", "Bob"}}
+        << exclusionsOf({{"Ann", "Cid"}})
+        << "Nobody left in the hat can be drawn by Ann: the results alone leave nobody, and so do Ann's exclusions "
+           "alone. Return some results to the pools and change Ann's exclusions under Edit > Exclusions... to let Ann "
+           "pick.";
 }
 
 void TestExclusions::pickSaysWhatLeavesNobody()
 {
+    QFETCH(QStringList, names);
+    QFETCH(QList<ResultPair>, drawn);
     QFETCH(Exclusions, exclusions);
-    QFETCH(int, picksFirst);
     QFETCH(QString, notice);
 
     ScriptedDesktop desktop;
     Form2 window;
-    window.session().enterNames({"Ann", "Bob", "Cid", "Dee"});
-    if (picksFirst > 0) {
-        // Cid > Ann and Dee > Bob leave Cid and Dee in the hat.
-        window.session().selectGiver(2);
-        window.session().commitDraw("Ann");
-        window.session().selectGiver(2);
-        window.session().commitDraw("Bob");
+    window.session().enterNames(names);
+    for (const ResultPair& pair : drawn) {
+        window.session().selectGiver(int(window.session().givers().indexOf(pair.giver)));
+        window.session().commitDraw(pair.recipient);
     }
     window.session().setExclusions(exclusions);
     window.session().selectGiver(0);
     desktop.expect({"Alert", notice, Desktop::Icon::Exclamation, Desktop::Buttons::Ok}, Desktop::Answer::Ok);
     whenModal<Form1>([](Form1* dialog) { dialog->findChild<QPushButton*>("Command2")->click(); });
     trigger(&window, "mnufilepick");
-    QCOMPARE(window.session().results().size(), picksFirst);
+    QCOMPARE(window.session().results().size(), drawn.size());
     VERIFY_SCRIPT_DONE(desktop);
 }
 

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -15,6 +16,10 @@
 
 #include <csignal>
 #include <memory>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -176,6 +181,13 @@ private slots:
     void damagedFileIsSetAside();
     void logout_data();
     void logout();
+    void halfACommandIsNeverKept_data();
+    void halfACommandIsNeverKept();
+    void filesArePrivate();
+    void aKilledWriteLeavesAPrivateTemporary();
+    void linksAreNotOurs();
+    void aNewerVersionsFileIsLeftAlone();
+    void anExchangeThatMakesNoSenseIsSetAside();
 
     void killedProgramGivesTheExchangeBack();
     void signalsEndCleanlyKeepingTheExchange_data();
@@ -183,6 +195,8 @@ private slots:
     void signalDoesNotWaitOnAQuestion_data();
     void signalDoesNotWaitOnAQuestion();
     void twoRunningCopiesKeepSeparateFiles();
+    void endedWithAMessageOpenMidCommand_data();
+    void endedWithAMessageOpenMidCommand();
 
 private:
     std::unique_ptr<ScriptedDesktop> m_desktop;
@@ -259,7 +273,7 @@ void TestRecovery::formatReadsBackExactly_data()
     {
         RecoveryState state;
         state.givers = {QString(32767, QChar(0x00e9)), QString(32767, QLatin1Char('\\'))};
-        state.recipients = {QString(32767, QLatin1Char('\n'))};
+        state.recipients = {QString(32767, QLatin1Char('\n')), QString(32767, QLatin1Char('\r'))};
         QTest::newRow("32,767-character names") << state;
     }
     {
@@ -276,6 +290,15 @@ void TestRecovery::formatReadsBackExactly_data()
         state.selectedRecipient = 0;
         state.selectedResult = int(state.results.size()) - 1;
         QTest::newRow("32,767 names") << state;
+    }
+    {
+        // A repeated name lets the rules move the lists apart (a rename made "Bob > Bob", a delete of one of two
+        // Anns took one name from one pool only): the session holds such exchanges, so the file does too.
+        RecoveryState state;
+        state.givers = {"Ann", "Ann", "Cid"};
+        state.recipients = {"Ann", "Dee"};
+        state.results = {{"Bob", "Bob"}, {"Dee", "Eve"}, {"Eve", "Dee"}};
+        QTest::newRow("repeated names, lists apart") << state;
     }
 }
 
@@ -319,6 +342,24 @@ void TestRecovery::damagedFilesAreRefused_data()
     QTest::newRow("an unknown escape") << sealed(bodyOf(good).replace("\nCid\n", "\nC\\q\n")) << damaged;
     QTest::newRow("an escape cut short") << sealed(bodyOf(good).replace("\nCid\n", "\nC\\u12\n")) << damaged;
     QTest::newRow("more after the exclusions") << sealed(bodyOf(good) + "more\n") << damaged;
+
+    // Whole and undamaged, but no exchange the session could have held.
+    RecoveryState lopsided;
+    lopsided.givers = {"Ann", "Bob", "Cid"};
+    lopsided.results = {{"Zed", "Zed"}};
+    QTest::newRow("three givers, no recipients")
+        << recoveryText(lopsided)
+        << "Its giver pool holds 3 names and its recipient pool 0, but the two "
+           "pools always hold as many.";
+    RecoveryState self;
+    self.results = {{"Ann", "Bob"}, {"Zed", "Zed"}};
+    QTest::newRow("somebody drawing themself") << recoveryText(self) << "Its results have somebody drawing themself.";
+    RecoveryState mutual;
+    mutual.givers = {"Cid"};
+    mutual.recipients = {"Dee"};
+    mutual.results = {{"Ann", "Bob"}, {"Bob", "Ann"}};
+    QTest::newRow("two drawing each other")
+        << recoveryText(mutual) << "Its results have two people drawing each other.";
 }
 
 void TestRecovery::damagedFilesAreRefused()
@@ -328,6 +369,7 @@ void TestRecovery::damagedFilesAreRefused()
     const RecoveryReading reading = readRecoveryText(bytes);
     QVERIFY(!reading.state);
     QCOMPARE(reading.error, error);
+    QVERIFY(reading.refusal != RecoveryReading::Refusal::None);
 }
 
 void TestRecovery::everyChangeIsKept()
@@ -723,6 +765,306 @@ void TestRecovery::twoRunningCopiesKeepSeparateFiles()
     QVERIFY(fourth.awaitState("started") == b);
     QCOMPARE(third.messages().size(), 1);
     QCOMPARE(fourth.messages().size(), 1);
+}
+
+void TestRecovery::halfACommandIsNeverKept_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::newRow("deleting a recipient who has drawn") << 0;
+    QTest::newRow("deleting a giver who was drawn") << 1;
+    QTest::newRow("renaming") << 2;
+    QTest::newRow("returning the selected pair") << 3;
+    QTest::newRow("returning every pair") << 4;
+    QTest::newRow("clearing everything") << 5;
+    QTest::newRow("auto pick all") << 6;
+    QTest::newRow("a pick the warning is shown for") << 7;
+}
+
+// A message box turns the event loop, and a signal may end the program, while a command is half done. Whatever is
+// written then (here: a write forced while each box is open) is the exchange as it stood before the command.
+void TestRecovery::halfACommandIsNeverKept()
+{
+    QFETCH(int, command);
+    startWindow();
+    const QString path = m_window->recovery()->filePath();
+    session().enterNames({"Ann", "Bob", "Cid", "Dee"});
+    m_desktop->queueRandom({0.9});
+    pickFirstGivers(m_window.get(), 1);
+    QCOMPARE(session().results(), (QList<ResultPair>{{"Ann", "Dee"}}));
+    const auto ask = [this](const QString& caption, const QString& text, Desktop::Icon icon = Desktop::Icon::Question,
+                            Desktop::Buttons buttons = Desktop::Buttons::OkCancel) {
+        m_desktop->expect({caption, text, icon, buttons}, Desktop::Answer::Ok);
+    };
+    const QString deleting = "Delete \"%1\" from participant list? (Will also be deleted from results if found.)";
+    switch (command) {
+    case 0:
+        session().selectRecipient(0);
+        ask("Confirm Delete", deleting.arg("Ann"));
+        ask("Alert", "Ann has already picked Dee. Dee will be returned to the recipient pool.",
+            Desktop::Icon::Information, Desktop::Buttons::Ok);
+        break;
+    case 1:
+        session().selectGiver(2);
+        ask("Confirm Delete", deleting.arg("Dee"));
+        ask("Alert", "Dee has already been picked by Ann. Ann will be returned to the giver pool.",
+            Desktop::Icon::Information, Desktop::Buttons::Ok);
+        break;
+    case 2:
+        session().selectGiver(0);
+        m_desktop->expectInput(
+            "Make changes to the name below. Name will be changed in both pools and results if found.", "Edit Name",
+            "Bob", "Bobby");
+        break;
+    case 3:
+        session().selectResult(0);
+        ask("Please Confirm", "Return selected names to the pools?");
+        break;
+    case 4:
+        ask("Please Confirm", "Return all names to the pools?");
+        break;
+    case 5:
+        ask("Please Confirm", "Clear all results and names from the giver and recipient pools?");
+        break;
+    case 6:
+        ask("Please Confirm", "Automatically pick all names remaining in the list?");
+        break;
+    case 7:
+        // Nobody but Bob may then draw Ann: Bob drawing Cid leaves no complete draw.
+        session().setExclusions([] {
+            Exclusions exclusions;
+            exclusions.addPair("Cid", "Ann");
+            return exclusions;
+        }());
+        session().selectGiver(0);
+        m_desktop->queueRandom({0.9});
+        ask("Please Confirm", "This pick would leave the others without a complete draw: somebody still to pick "
+                              "could not be given a name. Pick anyway?");
+        break;
+    }
+    turn();
+    m_window->recovery()->writeNow();
+    const RecoveryState before = m_window->recoveryState();
+    QVERIFY(stateIn(path) == before);
+
+    int open = 0;
+    bool whole = true;
+    m_desktop->whilePromptOpen([&] {
+        ++open;
+        turn();
+        m_window->recovery()->writeNow();
+        whole = whole && stateIn(path) == before;
+    });
+    const char* actions[] = {"mnueditrecipdel", "mnueditgiverdel",   "mnueditgivered", "mnueditselback",
+                             "mnueditallback",  "mnueditclearpools", "mnufileauto"};
+    if (command < 7)
+        trigger(m_window.get(), actions[command]);
+    else
+        QVERIFY(m_window->pick());
+    m_desktop->whilePromptOpen({});
+    VERIFY_SCRIPT_DONE(*m_desktop);
+    QVERIFY(open > 0);
+    QVERIFY2(whole, "the file held half a command while a box was open");
+
+    // Once the command is over, the file follows it.
+    const RecoveryState after = m_window->recoveryState();
+    QVERIFY(after != before);
+    turn();
+    QVERIFY(stateIn(path).value_or(RecoveryState{}) == after);
+    m_window->ResultsSaved = true;
+}
+
+namespace
+{
+
+int modeOf(const QString& path)
+{
+    struct stat status = {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? int(status.st_mode & 07777) : -1;
+}
+
+} // namespace
+
+void TestRecovery::filesArePrivate()
+{
+    startWindow();
+    QCOMPARE(modeOf(m_folder), 0700);
+    const QString path = m_window->recovery()->filePath();
+    session().enterNames({"Ann", "Bob", "Cid"});
+    turn();
+    QCOMPARE(modeOf(path), 0600);
+    // A file that is already there keeps the mode its owner gave it.
+    QVERIFY(::chmod(QFile::encodeName(path).constData(), 0640) == 0);
+    session().enterName("Dee");
+    turn();
+    QVERIFY(stateIn(path) == m_window->recoveryState());
+    QCOMPARE(modeOf(path), 0640);
+}
+
+void TestRecovery::aKilledWriteLeavesAPrivateTemporary()
+{
+    const QTemporaryDir home;
+    const QString folder = home.filePath("recovery");
+    RecoveryState state;
+    for (int i = 0; i < 100; ++i)
+        state.givers.append(QStringLiteral("Participant %1").arg(i));
+    state.recipients = state.givers;
+    // The write runs into a file-size limit, whose signal ends the process half way, as a kill would.
+    const pid_t child = fork();
+    if (child == 0) {
+        RecoveryKeeper keeper(folder, [&state] { return state; });
+        if (!keeper.claimSlot())
+            _exit(3);
+        const rlimit limit{rlim_t(1024), rlim_t(1024)};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        keeper.writeNow();
+        _exit(0);
+    }
+    int status = 0;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    QVERIFY(WIFSIGNALED(status));
+    const QStringList left = QDir(folder).entryList({"exchange-1.recovery.tinselpick-*"}, QDir::Files | QDir::Hidden);
+    QCOMPARE(left.size(), 1);
+    QCOMPARE(modeOf(QDir(folder).filePath(left.constFirst())), 0600);
+    QVERIFY(!QFile::exists(slotFile(folder, 1)));
+
+    // The next copy to take the slot clears it away.
+    RecoveryKeeper next(folder, [&state] { return state; });
+    QVERIFY(next.claimSlot());
+    QVERIFY(QDir(folder).entryList({"exchange-1.recovery.tinselpick-*"}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+void TestRecovery::linksAreNotOurs()
+{
+    QVERIFY(QDir().mkpath(m_folder));
+    const QTemporaryDir elsewhere;
+    const QString outside = elsewhere.filePath("exchange.recovery");
+    const QByteArray theirs = recoveryText(smallExchange());
+    writeBytes(outside, theirs);
+    const QString first = slotFile(m_folder, 1);
+    QVERIFY(QFile::link(outside, first));
+    m_desktop->expect({"Alert",
+                       "In place of the file where Tinselpick keeps an exchange there is a link or something else "
+                       "that Tinselpick did not write; it has been set aside as \"" +
+                           QDir::toNativeSeparators(first + ".damaged") +
+                           "\". Nothing it points to has been read or changed.",
+                       Desktop::Icon::Exclamation, Desktop::Buttons::Ok},
+                      Desktop::Answer::Ok);
+    startWindow();
+    VERIFY_SCRIPT_DONE(*m_desktop);
+    QVERIFY(m_window->recoveryState() == RecoveryState{});
+    QVERIFY(QFileInfo(first + ".damaged").isSymLink());
+    QCOMPARE(readBytes(outside), theirs);
+
+    // A link put at the file's name while the program runs is replaced, never written through; nor is one that
+    // leads nowhere.
+    const QString own = m_window->recovery()->filePath();
+    const QString nowhere = elsewhere.filePath("not-yet");
+    for (const QString& target : {outside, nowhere}) {
+        session().enterName(QStringLiteral("Name %1").arg(session().givers().size()));
+        turn();
+        QVERIFY(QFile::remove(own));
+        QVERIFY(QFile::link(target, own));
+        session().enterName(QStringLiteral("Name %1").arg(session().givers().size()));
+        turn();
+        QVERIFY(!QFileInfo(own).isSymLink());
+        QVERIFY(stateIn(own) == m_window->recoveryState());
+        QCOMPARE(readBytes(outside), theirs);
+        QVERIFY(!QFileInfo::exists(nowhere));
+    }
+}
+
+void TestRecovery::aNewerVersionsFileIsLeftAlone()
+{
+    QVERIFY(QDir().mkpath(m_folder));
+    const QString first = slotFile(m_folder, 1);
+    const QByteArray newer = sealed(bodyOf(recoveryText(smallExchange())).replace("recovery 1\n", "recovery 2\n"));
+    writeBytes(first, newer);
+    m_desktop->expect({"Alert",
+                       "The exchange kept when Tinselpick was last closed unexpectedly was written by a newer version "
+                       "of Tinselpick, which can restore it. It has been left as it is in \"" +
+                           QDir::toNativeSeparators(first) + "\".",
+                       Desktop::Icon::Exclamation, Desktop::Buttons::Ok},
+                      Desktop::Answer::Ok);
+    startWindow();
+    VERIFY_SCRIPT_DONE(*m_desktop);
+    QVERIFY(m_window->recoveryState() == RecoveryState{});
+    // This copy keeps its exchange in a slot of its own, never over the newer file.
+    QCOMPARE(m_window->recovery()->filePath(), slotFile(m_folder, 2));
+    session().enterNames({"Ann", "Bob", "Cid"});
+    turn();
+    QVERIFY(stateIn(slotFile(m_folder, 2)) == m_window->recoveryState());
+    m_window.reset();
+    QCOMPARE(readBytes(first), newer);
+    QVERIFY(!QFile::exists(first + ".damaged"));
+    QVERIFY(!QFile::exists(slotFile(m_folder, 2)));
+}
+
+void TestRecovery::anExchangeThatMakesNoSenseIsSetAside()
+{
+    QVERIFY(QDir().mkpath(m_folder));
+    const QString first = slotFile(m_folder, 1);
+    RecoveryState state;
+    state.givers = {"Ann", "Bob", "Cid"};
+    state.results = {{"Zed", "Zed"}};
+    writeBytes(first, recoveryText(state));
+    m_desktop->expect({"Alert",
+                       "The exchange kept when Tinselpick was last closed unexpectedly does not hold together; it has "
+                       "been set aside as \"" +
+                           QDir::toNativeSeparators(first + ".damaged") +
+                           "\". Its giver pool holds 3 names and its recipient pool 0, but the two pools always hold "
+                           "as many.",
+                       Desktop::Icon::Exclamation, Desktop::Buttons::Ok},
+                      Desktop::Answer::Ok);
+    startWindow();
+    VERIFY_SCRIPT_DONE(*m_desktop);
+    QVERIFY(m_window->recoveryState() == RecoveryState{});
+    QCOMPARE(readBytes(first + ".damaged"), recoveryText(state));
+}
+
+void TestRecovery::endedWithAMessageOpenMidCommand_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGKILL") << int(SIGKILL);
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+}
+
+// Ann drew somebody; deleting Ann from the recipient pool tells, in the middle of the command, who goes back into
+// the hat. The program is ended while that message is open: the exchange comes back whole, never half deleted.
+void TestRecovery::endedWithAMessageOpenMidCommand()
+{
+    QFETCH(int, signal);
+    const QTemporaryDir home;
+    RecoveryState before;
+    {
+        Child first(home.path(), "alertwaits");
+        first.await("started");
+        first.send("four");
+        before = first.awaitState("state");
+        QCOMPARE(before.results.size(), 1);
+        first.send("deleteann");
+        first.await("asking");
+        QVERIFY(first.messages().constLast().startsWith("Ann has already picked "));
+        if (signal == SIGKILL) {
+            first.killHard();
+        } else {
+            first.signal(signal);
+            QVERIFY(first.finished());
+        }
+    }
+    // The command done whole: Ann gone, her recipient back in the hat.
+    RecoveryState deleted = before;
+    deleted.recipients.removeOne("Ann");
+    deleted.recipients.append(before.results.constFirst().recipient);
+    deleted.results.clear();
+
+    Child second(home.path(), "yes");
+    const RecoveryState after = second.awaitState("started");
+    QCOMPARE(second.messages().size(), 1);
+    const bool asBefore =
+        after.givers == before.givers && after.recipients == before.recipients && after.results == before.results;
+    const bool asDeleted =
+        after.givers == deleted.givers && after.recipients == deleted.recipients && after.results == deleted.results;
+    QVERIFY2(signal == SIGKILL ? asBefore : asBefore || asDeleted, qPrintable(after.recipients.join(", ")));
 }
 
 QTEST_MAIN(TestRecovery)

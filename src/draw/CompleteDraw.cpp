@@ -3,7 +3,6 @@
 #include "ExhaustiveSearch.h"
 #include "ForcedDraws.h"
 
-#include <QElapsedTimer>
 #include <QLocale>
 #include <QSet>
 
@@ -13,8 +12,9 @@ namespace
 {
 
 // Narrowing a "both ways" explanation down to the people it concerns tries the exchange without each giver in turn;
-// past this many milliseconds it stops and names the group found so far, which is still a true statement.
-constexpr qint64 NarrowingBudgetMs = 300;
+// past this much work it stops and names the group found so far, which is still a true statement. The work is
+// counted in the searches' own steps, never timed, so that every machine gives the same message.
+constexpr std::int64_t NarrowingBudgetSteps = 4'000'000;
 // A message box states this many forced draws at most.
 constexpr int ForcedShown = 20;
 
@@ -113,6 +113,8 @@ private:
             if (group.allowed[h] && !seen[h]) {
                 seen[h] = 1;
                 m_obstacle.allowed.append(m_matching.name(h));
+                if (m_matching.poolCount(h) > 1)
+                    m_obstacle.allowedCopies.insert(m_matching.name(h), m_matching.poolCount(h));
             }
         }
         for (const ForcedStep& step : stepsUsedBy(m_matching, steps, group)) {
@@ -136,7 +138,11 @@ private:
                 order.append(giver);
             }
         }
+        std::int64_t spent = 0;
         const auto stillImpossible = [&](const QSet<QString>& names) -> std::optional<bool> {
+            // A small trial never polls: ask between trials too, so that Cancel is heard.
+            if (keepGoing && !keepGoing())
+                return std::nullopt;
             QStringList givers;
             for (const QString& giver : m_givers) {
                 if (names.contains(giver))
@@ -144,12 +150,11 @@ private:
             }
             CompleteDrawSearch trial(givers, m_pool, m_results, m_exclusions);
             const CompleteDraw::Status status = trial.run(nullptr, keepGoing, false);
+            spent += trial.m_matching.steps();
             if (status == CompleteDraw::Status::Cancelled)
                 return std::nullopt;
             return status == CompleteDraw::Status::Impossible;
         };
-        QElapsedTimer timer;
-        timer.start();
         // The people the search had to split on usually are the whole story: try them alone first.
         QSet<QString> split;
         for (int id : involved) {
@@ -166,7 +171,7 @@ private:
         for (const QString& name : order) {
             if (!keep.contains(name) || keep.size() == 1)
                 continue;
-            if (timer.elapsed() > NarrowingBudgetMs)
+            if (spent > NarrowingBudgetSteps)
                 break;
             QSet<QString> trial = keep;
             trial.remove(name);
@@ -253,14 +258,20 @@ QString count(qsizetype number)
     return QLocale(QLocale::English).toString(number);
 }
 
-// A long list shows its first names and counts the rest.
-QString listNames(const QStringList& names, const QHash<QString, int>& copies = {})
+// A long list shows its first names and counts the rest. A name with copies says how many: as givers "(4 times)",
+// as names in the hat "(2 in the hat)".
+QString listNames(const QStringList& names, const QHash<QString, int>& copies = {}, bool inTheHat = false)
 {
     constexpr int Shown = 8;
     QStringList parts;
     for (const QString& name : names.mid(0, Shown)) {
         const int times = copies.value(name, 1);
-        parts.append(times > 1 ? QStringLiteral("%1 (%2 times)").arg(name, count(times)) : name);
+        if (times <= 1)
+            parts.append(name);
+        else if (inTheHat)
+            parts.append(QStringLiteral("%1 (%2 in the hat)").arg(name, count(times)));
+        else
+            parts.append(QStringLiteral("%1 (%2 times)").arg(name, count(times)));
     }
     if (names.size() > Shown)
         parts.append(QStringLiteral("%1 others").arg(count(names.size() - Shown)));
@@ -280,7 +291,8 @@ QString describeObstacle(const DrawObstacle& obstacle)
         obstacle.allowed.isEmpty()
             ? QStringLiteral("%1 can draw nobody left in the hat.").arg(listNames(obstacle.givers, obstacle.copies))
             : QStringLiteral("%1 can only draw %2.")
-                  .arg(listNames(obstacle.givers, obstacle.copies), listNames(obstacle.allowed));
+                  .arg(listNames(obstacle.givers, obstacle.copies),
+                       listNames(obstacle.allowed, obstacle.allowedCopies, true));
     if (obstacle.forced.isEmpty())
         return text;
     QStringList steps;

@@ -29,6 +29,9 @@ struct DrawObstacle {
     // ... because between them they may only draw these names (in recipient-pool order), once the forced draws
     // below, in their order, are taken into account.
     QStringList allowed;
+    // How many times each of those names is in the hat, when more than once: without it "Bob (4 times) can only
+    // draw Dee" cannot be checked.
+    QHash<QString, int> allowedCopies;
     QList<ForcedDraw> forced;
     // Instead: the group, drawing on its own, could only all draw with two of them drawing each other.
     bool onlyBothWays = false;

@@ -152,7 +152,8 @@ void DrawMatching::undoTo(std::size_t mark)
 
 bool DrawMatching::poll()
 {
-    if (!m_cancelled && m_keepGoing && ++m_polls % PollEvery == 0 && !m_keepGoing())
+    ++m_polls;
+    if (!m_cancelled && m_keepGoing && m_polls % PollEvery == 0 && !m_keepGoing())
         m_cancelled = true;
     return !m_cancelled;
 }

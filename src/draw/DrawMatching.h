@@ -71,6 +71,8 @@ public:
     }
     bool poll();
     bool cancelled() const { return m_cancelled; }
+    // Polls so far: the work done, counted the same on every machine.
+    std::int64_t steps() const { return m_polls; }
 
     // Random choices come from `random`, or from a fixed generator when null (so a decision is repeatable).
     void setRandom(const RandomSource* random) { m_random = random; }
@@ -129,5 +131,5 @@ private:
     const RandomSource* m_random = nullptr;
     std::mt19937 m_fallbackRandom{20261213u};
     bool m_cancelled = false;
-    long m_polls = 0;
+    std::int64_t m_polls = 0;
 };

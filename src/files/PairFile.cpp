@@ -15,9 +15,8 @@ const QStringList ResultsHeader = {QStringLiteral("Tinselpick Results"), QString
 
 QStringList linesOf(const QByteArray& bytes)
 {
+    // The file's byte-order mark is gone with the decoding; a U+FEFF still at the start opens a name, and stays.
     QString text = decodeFileText(bytes);
-    if (text.startsWith(QChar(0xfeff)))
-        text.remove(0, 1);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return text.split(QLatin1Char('\n'));
@@ -137,7 +136,9 @@ std::optional<Exclusions::Entry> entryOf(const QString& line)
     return Exclusions::Entry{members, true};
 }
 
-QString lineOf(const Exclusions::Entry& entry)
+} // namespace
+
+QString exclusionLine(const Exclusions::Entry& entry)
 {
     const QString& separator = entry.household ? HouseholdSeparator : Separator;
     const QString plain = entry.names.join(separator);
@@ -149,13 +150,11 @@ QString lineOf(const Exclusions::Entry& entry)
     return names.join(separator);
 }
 
-} // namespace
-
 QByteArray exclusionListText(const Exclusions& exclusions)
 {
     QString text;
     for (const Exclusions::Entry& entry : exclusions.entries())
-        text += lineOf(entry) + QStringLiteral("\r\n");
+        text += exclusionLine(entry) + QStringLiteral("\r\n");
     return encodeFileText(text);
 }
 

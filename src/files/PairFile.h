@@ -26,6 +26,10 @@ PairFile pairsFromResultsText(const QByteArray& bytes);
 // CR LF, encoded as the program's other text files.
 QByteArray exclusionListText(const Exclusions& exclusions);
 
+// One entry's line of that text, without its line end: how the list shows the entry too, so that a name holding
+// " > " or " + " reads as one name there as well.
+QString exclusionLine(const Exclusions::Entry& entry);
+
 // Reads what exclusionListText() writes, and older lists of "Giver > Recipient" lines only (split at the first
 // " > ", as they always were). A results file's header is passed over, so last year's results load as they are;
 // lines that are neither pair nor household are passed over. Repeats are dropped as Exclusions does.

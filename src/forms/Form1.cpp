@@ -173,6 +173,15 @@ QString Form1::nobodyToDrawText() const
     const Session& session = m_owner->session();
     const bool withoutExclusions = !candidatesFor(m_giver, session.recipients(), session.results()).isEmpty();
     const bool withoutResults = !candidatesFor(m_giver, session.recipients(), {}, &session.exclusions()).isEmpty();
+    const bool withNeither = !candidatesFor(m_giver, session.recipients(), {}).isEmpty();
+    if (!withoutExclusions && !withoutResults && withNeither && !session.exclusions().isEmpty()) {
+        // Each alone would leave nobody: returning results or changing the exclusions on its own would not do.
+        return QStringLiteral(
+                   "Nobody left in the hat can be drawn by %1: the results alone leave nobody, and so do "
+                   "%1's exclusions alone. Return some results to the pools and change %1's exclusions under "
+                   "Edit > Exclusions... to let %1 pick.")
+            .arg(m_giver);
+    }
     if (!withoutExclusions) {
         return QStringLiteral("Nobody left in the hat can be drawn by %1. Return some results to the pools to let %1 "
                               "pick again.")

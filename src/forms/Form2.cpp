@@ -475,6 +475,7 @@ bool Form2::pick()
 {
     picked.clear();
     m_pickDeclined = false;
+    const Session::Command command(m_session);
     const auto recipient = m_session.chooseForSelectedGiver([] { return Desktop::current().random(); });
     if (!recipient)
         return false;

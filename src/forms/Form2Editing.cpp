@@ -202,6 +202,7 @@ void Form2::mnueditclearpools_Click()
     if (!confirmed(this, QStringLiteral("Please Confirm"),
                    QStringLiteral("Clear all results and names from the giver and recipient pools?")))
         return;
+    const Session::Command command(m_session);
     m_session.emptyPools();
     m_session.emptyResults();
     ResultsSaved = false;

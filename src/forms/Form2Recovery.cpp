@@ -35,6 +35,7 @@ RecoveryState Form2::recoveryState() const
 
 void Form2::restoreExchange(const RecoveryState& state)
 {
+    const Session::Command command(m_session);
     m_session.replaceExchange(state.givers, state.recipients, state.results);
     m_session.setExclusions(state.exclusions);
     m_session.selectGiver(state.selectedGiver);
@@ -97,22 +98,48 @@ void Form2::startRecovery()
 void Form2::offerLeftExchanges()
 {
     const QStringList left = m_recovery->claimLeftFiles();
+    const QString kept = QStringLiteral("The exchange kept when Tinselpick was last closed unexpectedly");
+    const auto alert = [this](const QString& text) {
+        Desktop::current().message(this,
+                                   {QStringLiteral("Alert"), text, Desktop::Icon::Exclamation, Desktop::Buttons::Ok});
+    };
+    const auto setAside = [this](const QString& path, const QString& why) {
+        const QString aside = m_recovery->setAsideLeftFile(path);
+        return aside.isEmpty()
+                   ? QStringLiteral("%1, and \"%2\" could not be set aside.").arg(why, QDir::toNativeSeparators(path))
+                   : QStringLiteral("%1; it has been set aside as \"%2\".").arg(why, QDir::toNativeSeparators(aside));
+    };
     for (const QString& path : left) {
+        // A link or anything else that is no plain file was not written here: neither it nor what it points to is
+        // read, offered or written.
+        if (!RecoveryKeeper::isPlainFile(path)) {
+            alert(setAside(path, QStringLiteral("In place of the file where Tinselpick keeps an exchange there is a "
+                                                "link or something else that Tinselpick did not write")) +
+                  QStringLiteral(" Nothing it points to has been read or changed."));
+            if (m_endingOnSignal)
+                break;
+            continue;
+        }
         QString reason;
         const std::optional<QByteArray> bytes = readWholeFile(path, MaxRecoveryFileSize, &reason);
         const RecoveryReading reading = bytes ? readRecoveryText(*bytes) : RecoveryReading{};
+        if (reading.refusal == RecoveryReading::Refusal::Newer) {
+            // Not damaged: a later version can still read it, so it stays where that version will look for it.
+            const bool left = m_recovery->leaveLeftFile(path);
+            alert(QStringLiteral("%1 was written by a newer version of Tinselpick, which can restore it. It has been "
+                                 "left as it is in \"%2\".")
+                      .arg(kept, QDir::toNativeSeparators(path)) +
+                  (left ? QString()
+                        : QStringLiteral(" This exchange will not be kept if Tinselpick ends unexpectedly.")));
+            if (m_endingOnSignal)
+                break;
+            continue;
+        }
         if (!reading.state) {
-            const QString aside = m_recovery->setAsideLeftFile(path);
-            Desktop::current().message(
-                this, {QStringLiteral("Alert"),
-                       aside.isEmpty()
-                           ? QStringLiteral("The exchange kept when Tinselpick was last closed unexpectedly could not "
-                                            "be read, and \"%1\" could not be set aside.")
-                                 .arg(QDir::toNativeSeparators(path))
-                           : QStringLiteral("The exchange kept when Tinselpick was last closed unexpectedly could not "
-                                            "be read; it has been set aside as \"%1\".")
-                                 .arg(QDir::toNativeSeparators(aside)),
-                       Desktop::Icon::Exclamation, Desktop::Buttons::Ok});
+            alert(reading.refusal == RecoveryReading::Refusal::Senseless
+                      ? setAside(path, kept + QStringLiteral(" does not hold together")) + QLatin1Char(' ') +
+                            reading.error
+                      : setAside(path, kept + QStringLiteral(" could not be read")));
             if (m_endingOnSignal)
                 break;
             continue;

@@ -261,8 +261,10 @@ void Form3::Command5_Click()
                    Desktop::Icon::Exclamation, Desktop::Buttons::OkCancel});
         if (answer != Desktop::Answer::Ok)
             return;
-        session.emptyPools();
     }
+    const Session::Command command(session);
+    if (replaces)
+        session.emptyPools();
     session.enterNames(list);
     accept();
 }

@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -156,8 +158,9 @@ void FrmExcl::refresh()
     List1->clear();
     const QColor grey = palette().color(QPalette::Disabled, QPalette::Text);
     for (const Exclusions::Entry& entry : m_exclusions.entries()) {
-        // List items are plain text, so a name shows exactly as typed.
-        auto* item = new QListWidgetItem(Exclusions::describe(entry), List1);
+        // List items are plain text, so a name shows exactly as typed. A pair shows as the saved file writes it,
+        // with a name that holds " > " quoted, so that the line reads one way only.
+        auto* item = new QListWidgetItem(entry.household ? Exclusions::describe(entry) : exclusionLine(entry), List1);
         const bool known = std::all_of(entry.names.begin(), entry.names.end(),
                                        [this](const QString& name) { return m_inPlay.contains(name); });
         if (!known) {
@@ -253,7 +256,7 @@ void FrmExcl::Command2_Click()
 
 void FrmExcl::Command9_Click()
 {
-    const int index = chosenHousehold();
+    int index = chosenHousehold();
     if (index < 0)
         return;
     // Members keep their places; those not in this exchange are not among the names to choose from and stay.
@@ -267,9 +270,40 @@ void FrmExcl::Command9_Click()
         if (!members.contains(name))
             members.append(name);
     }
-    if (m_exclusions.changeHousehold(index, members)) {
-        refresh();
-        List1->setCurrentRow(index);
+    // A household inside another adds nothing, and the list would lose it when it is next saved and loaded (or
+    // kept and restored): the change is refused, or the households it now holds whole are taken out, and either
+    // way the organiser is told.
+    const auto holdsAll = [](const QStringList& outer, const QStringList& inner) {
+        return std::all_of(inner.begin(), inner.end(), [&outer](const QString& name) { return outer.contains(name); });
+    };
+    const QList<Exclusions::Entry>& entries = m_exclusions.entries();
+    QList<int> inside;
+    for (int i = 0; i < entries.size(); ++i) {
+        if (i == index || !entries.at(i).household)
+            continue;
+        if (holdsAll(entries.at(i).names, members)) {
+            alert(QStringLiteral("%1 are already in one household: %2. The household is left as it was.")
+                      .arg(joinNames(members), exclusionLine(entries.at(i))));
+            return;
+        }
+        if (holdsAll(members, entries.at(i).names))
+            inside.append(i);
+    }
+    if (!m_exclusions.changeHousehold(index, members))
+        return;
+    QStringList taken;
+    for (auto row = inside.crbegin(); row != inside.crend(); ++row) {
+        taken.prepend(exclusionLine(m_exclusions.entries().at(*row)));
+        m_exclusions.removeAt(*row);
+        if (*row < index)
+            --index;
+    }
+    refresh();
+    List1->setCurrentRow(index);
+    if (!taken.isEmpty()) {
+        alert(QStringLiteral("The changed household holds all of %1, so %2 been taken out of the list.")
+                  .arg(joinNames(taken), taken.size() == 1 ? QStringLiteral("that household has")
+                                                           : QStringLiteral("those households have")));
     }
 }
 

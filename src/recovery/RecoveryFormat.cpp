@@ -3,6 +3,8 @@
 #include "files/PairFile.h"
 #include "session/Session.h"
 
+#include <QSet>
+
 #include <array>
 #include <cstring>
 
@@ -239,7 +241,24 @@ std::optional<Exclusions> exclusionsOf(QByteArrayView bytes)
 
 RecoveryReading damaged()
 {
-    return {std::nullopt, QStringLiteral("The file is damaged.")};
+    return {std::nullopt, QStringLiteral("The file is damaged."), RecoveryReading::Refusal::Damaged};
+}
+
+bool anyNameTwice(const QStringList& pool, const QList<ResultPair>& results, QString ResultPair::*column)
+{
+    QSet<QString> seen;
+    seen.reserve(pool.size() + results.size());
+    for (const QString& name : pool) {
+        if (seen.contains(name))
+            return true;
+        seen.insert(name);
+    }
+    for (const ResultPair& pair : results) {
+        if (seen.contains(pair.*column))
+            return true;
+        seen.insert(pair.*column);
+    }
+    return false;
 }
 
 } // namespace
@@ -288,16 +307,19 @@ QByteArray recoveryText(const RecoveryState& state)
 RecoveryReading readRecoveryText(QByteArrayView bytes)
 {
     if (bytes.size() > MaxRecoveryFileSize)
-        return {std::nullopt, QStringLiteral("The file is too large to be a recovery file.")};
+        return {std::nullopt, QStringLiteral("The file is too large to be a recovery file."),
+                RecoveryReading::Refusal::Damaged};
     if (!bytes.startsWith(Magic))
-        return {std::nullopt, QStringLiteral("It is not a recovery file of Tinselpick.")};
+        return {std::nullopt, QStringLiteral("It is not a recovery file of Tinselpick."),
+                RecoveryReading::Refusal::Damaged};
     const qsizetype firstEnd = bytes.indexOf('\n');
     const auto version =
         firstEnd < 0 ? std::nullopt : Cursor::numberIn(bytes.sliced(Magic.size(), firstEnd - Magic.size()), 1, 1 << 30);
     if (!version)
         return damaged();
     if (*version > RecoveryFormatVersion)
-        return {std::nullopt, QStringLiteral("It was written by a later version of Tinselpick.")};
+        return {std::nullopt, QStringLiteral("It was written by a later version of Tinselpick."),
+                RecoveryReading::Refusal::Newer};
 
     if (bytes.size() < CheckLineSize || !bytes.sliced(bytes.size() - CheckLineSize).startsWith(CheckKey) ||
         !bytes.endsWith('\n'))
@@ -370,5 +392,32 @@ RecoveryReading readRecoveryText(QByteArrayView bytes)
     if (!exclusions)
         return damaged();
     state.exclusions = std::move(*exclusions);
+    if (QString nonsense = recoveryStateSense(state); !nonsense.isEmpty())
+        return {std::nullopt, std::move(nonsense), RecoveryReading::Refusal::Senseless};
     return {std::move(state), {}};
+}
+
+QString recoveryStateSense(const RecoveryState& state)
+{
+    if (anyNameTwice(state.givers, state.results, &ResultPair::giver) ||
+        anyNameTwice(state.recipients, state.results, &ResultPair::recipient))
+        return {};
+    if (state.givers.size() != state.recipients.size()) {
+        return QStringLiteral("Its giver pool holds %1 names and its recipient pool %2, but the two pools always "
+                              "hold as many.")
+            .arg(state.givers.size())
+            .arg(state.recipients.size());
+    }
+    QSet<QPair<QString, QString>> drawn;
+    drawn.reserve(state.results.size());
+    for (const ResultPair& pair : state.results) {
+        if (pair.giver == pair.recipient)
+            return QStringLiteral("Its results have somebody drawing themself.");
+        drawn.insert({pair.giver, pair.recipient});
+    }
+    for (const ResultPair& pair : state.results) {
+        if (drawn.contains({pair.recipient, pair.giver}))
+            return QStringLiteral("Its results have two people drawing each other.");
+    }
+    return {};
 }

@@ -30,9 +30,19 @@ struct RecoveryState {
 };
 
 struct RecoveryReading {
+    enum class Refusal {
+        None,
+        // Not a whole, undamaged recovery file.
+        Damaged,
+        // A well-formed file of a later layout: a later version of the program can read it.
+        Newer,
+        // Read whole, but not an exchange the session could have held (see recoveryStateMakesSense()).
+        Senseless,
+    };
     std::optional<RecoveryState> state;
     // Why the bytes could not be read, in a sentence, when there is no state.
     QString error;
+    Refusal refusal = Refusal::None;
 };
 
 // The file's layout version; a reader refuses a file of a later one rather than guess at it.
@@ -46,5 +56,12 @@ constexpr qint64 MaxRecoveryFileSize = 256 * 1024 * 1024;
 QByteArray recoveryText(const RecoveryState& state);
 
 // The state held by `bytes`, or an error when they are not a whole, undamaged recovery file of a version this
-// program knows. Any bytes are safe to give it.
+// program knows, or hold an exchange that makes no sense. Any bytes are safe to give it.
 RecoveryReading readRecoveryText(QByteArrayView bytes);
+
+// Empty when `state` is an exchange the session's commands could have left; otherwise why not, in a sentence. The
+// session keeps the pools the same size, nobody drawing themself and no two people drawing each other, but only
+// while no name stands twice on one side (in the giver pool and the results' giver column, or in the recipient pool
+// and the recipient column): a repeated name, which adding names to the pools or renaming one can make, lets a
+// delete or a rename move the lists apart by the rules, so such an exchange is taken as it is.
+QString recoveryStateSense(const RecoveryState& state);

@@ -6,12 +6,16 @@
 #include <QAbstractItemModel>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLockFile>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 namespace
@@ -35,6 +39,86 @@ std::unique_ptr<QLockFile> lockFor(const QString& folder, int slot)
     return lock;
 }
 
+// Whether anything at all stands at `path`, a link to nowhere included.
+bool taken(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+// Renames `from` itself, a link as a link, never what it points to.
+bool renameEntry(const QString& from, const QString& to)
+{
+    std::error_code error;
+    std::filesystem::rename(from.toStdU16String(), to.toStdU16String(), error);
+    return !error;
+}
+
+// The folder holds who gives to whom: only its owner may look in. An existing folder is left as it is.
+bool makePrivateFolder(const QString& folder)
+{
+    if (QFileInfo(folder).isDir())
+        return true;
+    const QDir dir(folder);
+    if (!QDir().mkpath(QFileInfo(dir.absolutePath()).absolutePath()))
+        return false;
+    return QDir().mkdir(dir.absolutePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner) ||
+           QFileInfo(folder).isDir();
+}
+
+// Writes `bytes` as the whole file at `path` by way of a new temporary file beside it, readable by its owner only,
+// which then takes the name. The name is taken over whatever stands there: a link is replaced, never written
+// through. A plain file replaced keeps its permissions. The temporary's name is the one saves use everywhere, so
+// that one left by a killed write is cleared away by the next (removeStaleTemporaries).
+bool writePrivateFile(const QString& path, const QByteArray& bytes, QString* reason)
+{
+    const QFileInfo target(path);
+    const bool replacesPlainFile = !target.isSymLink() && target.isFile();
+    static const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
+    const QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner;
+    QFile temporary;
+    for (int attempt = 0; attempt < 16 && !temporary.isOpen(); ++attempt) {
+        QString tail;
+        for (int i = 0; i < 6; ++i)
+            tail += letters.at(QRandomGenerator::global()->bounded(int(letters.size())));
+        temporary.setFileName(path + QStringLiteral(".tinselpick-") + tail);
+        temporary.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered, owner);
+    }
+    if (!temporary.isOpen()) {
+        *reason = temporary.errorString();
+        return false;
+    }
+    const auto giveUp = [&] {
+        *reason = temporary.errorString();
+        temporary.close();
+        temporary.remove();
+        return false;
+    };
+    // A write that falls short is tried again for the rest, so that the call that fails gives the system's reason
+    // ("No space left on device"): the short write itself sets none.
+    for (qint64 done = 0; done < bytes.size();) {
+        const qint64 written = temporary.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0)
+            return giveUp();
+        done += written;
+    }
+    if (!temporary.flush())
+        return giveUp();
+    temporary.close();
+    if (temporary.error() != QFileDevice::NoError)
+        return giveUp();
+    if (replacesPlainFile)
+        temporary.setPermissions(target.permissions());
+    std::error_code error;
+    std::filesystem::rename(temporary.fileName().toStdU16String(), path.toStdU16String(), error);
+    if (error) {
+        *reason = QString::fromLocal8Bit(error.message());
+        temporary.remove();
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 RecoveryKeeper::RecoveryKeeper(QString folder, Snapshot snapshot, QObject* parent)
@@ -56,15 +140,31 @@ QString RecoveryKeeper::standardFolder()
     return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("recovery"));
 }
 
+bool RecoveryKeeper::isPlainFile(const QString& path)
+{
+    const QFileInfo info(path);
+    return !info.isSymLink() && info.isFile();
+}
+
 bool RecoveryKeeper::claimSlot()
 {
-    if (m_lock || !QDir().mkpath(m_folder))
+    if (m_lock || !makePrivateFolder(m_folder))
         return false;
-    for (int slot = 1; slot <= MaxSlots; ++slot) {
+    return takeSlot(1, false);
+}
+
+bool RecoveryKeeper::takeSlot(int firstSlot, bool onlyWithoutFile)
+{
+    for (int slot = firstSlot; slot <= MaxSlots; ++slot) {
+        const QString path = QDir(m_folder).filePath(FilePattern.arg(slot));
+        if (onlyWithoutFile && taken(path))
+            continue;
         auto lock = lockFor(m_folder, slot);
         if (lock->tryLock(0)) {
             m_lock = std::move(lock);
-            m_path = QDir(m_folder).filePath(FilePattern.arg(slot));
+            m_path = path;
+            // Ours now: a temporary file beside it can only be left from a write that was killed.
+            removeStaleTemporaries(m_folder, {QFileInfo(m_path).fileName()});
             return true;
         }
     }
@@ -75,7 +175,9 @@ QStringList RecoveryKeeper::claimLeftFiles()
 {
     static const QRegularExpression name(QStringLiteral("^exchange-([1-9][0-9]{0,5})\\.recovery$"));
     QList<int> numbers;
-    for (const QString& file : QDir(m_folder).entryList(QDir::Files | QDir::Hidden)) {
+    // Links and folders too: whatever stands at a recovery file's name is settled, even if only set aside.
+    for (const QString& file :
+         QDir(m_folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
         const QRegularExpressionMatch match = name.match(file);
         if (match.hasMatch())
             numbers.append(match.captured(1).toInt());
@@ -111,15 +213,35 @@ QString RecoveryKeeper::setAsideLeftFile(const QString& path)
     for (int n = 1; n < 1000; ++n) {
         const QString candidate =
             n == 1 ? path + QStringLiteral(".damaged") : path + QStringLiteral(".damaged-%1").arg(n);
-        if (!QFile::exists(candidate)) {
+        if (!taken(candidate)) {
             aside = candidate;
             break;
         }
     }
-    if (aside.isEmpty() || !QFile::rename(path, aside))
+    if (aside.isEmpty() || !renameEntry(path, aside))
         aside.clear();
     releaseLeftFile(path);
     return aside;
+}
+
+bool RecoveryKeeper::leaveLeftFile(const QString& path)
+{
+    releaseLeftFile(path);
+    if (path != m_path)
+        return true;
+    // Move out of the slot first, and only then let go of it: another copy must not take the file meanwhile.
+    std::unique_ptr<QLockFile> old = std::move(m_lock);
+    const QString oldPath = m_path;
+    if (takeSlot(1, true))
+        return true;
+    m_lock = std::move(old);
+    m_path = oldPath;
+    // Nowhere else to keep this exchange: keeping nothing is better than writing over a file that is not ours to
+    // replace.
+    m_timer.stop();
+    m_finished = true;
+    m_keep = true;
+    return false;
 }
 
 void RecoveryKeeper::releaseLeftFile(const QString& path)
@@ -153,6 +275,30 @@ void RecoveryKeeper::watch(const Session& session)
     follow(session.recipientModel(), session.recipientSelection());
     follow(session.resultsModel(), session.resultsSelection());
     connect(&session, &Session::exclusionsChanged, this, &RecoveryKeeper::exchangeChanged);
+    connect(&session, &Session::commandStarted, this, &RecoveryKeeper::commandStarted);
+    connect(&session, &Session::commandFinished, this, &RecoveryKeeper::commandFinished);
+}
+
+void RecoveryKeeper::commandStarted()
+{
+    if (m_commands++ > 0)
+        return;
+    m_changedInCommand = false;
+    // Changes not written yet belong to the commands before this one: keep the exchange as it stands now, so that a
+    // write asked for half way through this command still writes a whole state.
+    if (m_timer.isActive() && !m_finished && !m_path.isEmpty())
+        m_beforeCommand = m_snapshot();
+}
+
+void RecoveryKeeper::commandFinished()
+{
+    if (m_commands == 0 || --m_commands > 0)
+        return;
+    const bool unwritten = m_beforeCommand.has_value() || m_changedInCommand;
+    m_beforeCommand.reset();
+    m_changedInCommand = false;
+    if (unwritten && !m_finished && !m_path.isEmpty() && (!m_timer.isActive() || m_timer.interval() != 0))
+        m_timer.start(0);
 }
 
 void RecoveryKeeper::exchangeChanged()
@@ -160,6 +306,10 @@ void RecoveryKeeper::exchangeChanged()
     emit changed();
     if (m_finished || m_path.isEmpty())
         return;
+    if (m_commands > 0) {
+        m_changedInCommand = true;
+        return;
+    }
     // A queued zero-time timer fires once the present turn of the event loop is over, so a command that makes a
     // thousand changes costs one write.
     if (!m_timer.isActive() || m_timer.interval() != 0)
@@ -168,9 +318,14 @@ void RecoveryKeeper::exchangeChanged()
 
 void RecoveryKeeper::selectionChanged()
 {
-    if (m_finished || m_path.isEmpty() || m_timer.isActive())
+    if (m_finished || m_path.isEmpty())
         return;
-    m_timer.start(SelectionDelayMs);
+    if (m_commands > 0) {
+        m_changedInCommand = true;
+        return;
+    }
+    if (!m_timer.isActive())
+        m_timer.start(SelectionDelayMs);
 }
 
 bool RecoveryKeeper::writeNow()
@@ -178,14 +333,29 @@ bool RecoveryKeeper::writeNow()
     m_timer.stop();
     if (m_finished || m_path.isEmpty())
         return false;
-    const RecoveryState state = m_snapshot();
+    if (m_commands > 0) {
+        // Half a command is never kept: the file gets the exchange as it stood before the command, unless it holds
+        // that already, and the command's changes are written once it is over.
+        m_changedInCommand = true;
+        if (!m_beforeCommand)
+            return false;
+        const RecoveryState before = std::move(*m_beforeCommand);
+        m_beforeCommand.reset();
+        writeState(before);
+        return false;
+    }
+    return writeState(m_snapshot());
+}
+
+bool RecoveryKeeper::writeState(const RecoveryState& state)
+{
     ++m_writes;
     if (!state.hasNames()) {
         removeOwnFile();
-        return !QFile::exists(m_path);
+        return !taken(m_path);
     }
     QString reason;
-    if (!saveWholeFile(m_path, recoveryText(state), &reason)) {
+    if (!writePrivateFile(m_path, recoveryText(state), &reason)) {
         // The next change tries again, and so does a timer meanwhile: room may come free without any change.
         m_failing = true;
         m_timer.start(RetryDelayMs);

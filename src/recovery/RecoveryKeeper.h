@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 class QLockFile;
 class Session;
@@ -23,6 +24,13 @@ class Session;
 // The file is rewritten whole after the exchange changes, at most once per turn of the event loop, however many
 // changes the turn made; a change of selection alone waits a moment longer, so stepping through a long pool does
 // not rewrite the file at every key press. An exchange without names leaves no file.
+//
+// The file only ever holds the exchange between whole commands: while the session has a command under way (which
+// may show a message, and so turn the event loop, half way through), a write asked for by the timer or by a signal
+// writes the exchange as it stood when the command started, and the command's own changes follow once it is over.
+//
+// The folder is private (0700 when this program makes it) and so are the files (0600 when new). A link, a folder or
+// anything but a plain file at a recovery file's name is never written through nor read: it is not this program's.
 class RecoveryKeeper : public QObject
 {
     Q_OBJECT
@@ -50,8 +58,14 @@ public:
     // Removes a claimed file: its exchange was restored, or the organiser did not want it back.
     void discardLeftFile(const QString& path);
     // Renames a claimed file that could not be read, so that it is neither lost nor offered again. Returns the new
-    // path, or an empty text when it could not be renamed.
+    // path, or an empty text when it could not be renamed. A link is renamed itself; what it points to is left alone.
     QString setAsideLeftFile(const QString& path);
+    // Leaves a claimed file exactly where it is, for a program that can read it (a later version's). When it is in
+    // this copy's own slot, this copy moves to another slot first, so that it never writes over it. False when no
+    // other slot was free: then this copy keeps nothing.
+    bool leaveLeftFile(const QString& path);
+    // Whether `path` is a plain file, not a link, a folder or a device: only such a file is read or offered back.
+    static bool isPlainFile(const QString& path);
     // Lets go of every claimed file still unsettled; the next start offers them again.
     void releaseLeftFiles();
 
@@ -75,6 +89,10 @@ public:
     // Writes made so far.
     int writes() const { return m_writes; }
 
+    // A session command started or finished (Session::commandStarted and commandFinished, once watched).
+    void commandStarted();
+    void commandFinished();
+
 signals:
     // The exchange itself changed (not just a selection).
     void changed();
@@ -86,6 +104,8 @@ signals:
 private:
     void removeOwnFile();
     void releaseLeftFile(const QString& path);
+    bool takeSlot(int firstSlot, bool onlyWithoutFile);
+    bool writeState(const RecoveryState& state);
 
     QString m_folder;
     Snapshot m_snapshot;
@@ -97,5 +117,10 @@ private:
     bool m_finished = false;
     bool m_keep = false;
     int m_writes = 0;
+    // Session commands under way, and what stands in for the exchange meanwhile: the state when the outermost one
+    // started, while it still differs from the file.
+    int m_commands = 0;
+    std::optional<RecoveryState> m_beforeCommand;
+    bool m_changedInCommand = false;
     bool m_failing = false;
 };

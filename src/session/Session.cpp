@@ -40,6 +40,18 @@ Session::Session(QObject* parent)
 
 Session::~Session() = default;
 
+Session::Command::Command(Session& session) : m_session(session)
+{
+    if (m_session.m_commandDepth++ == 0)
+        emit m_session.commandStarted();
+}
+
+Session::Command::~Command()
+{
+    if (--m_session.m_commandDepth == 0)
+        emit m_session.commandFinished();
+}
+
 QAbstractItemModel* Session::giverModel() const
 {
     return m_giverModel;
@@ -180,6 +192,7 @@ void Session::emptyPools()
 
 void Session::replaceExchange(QStringList givers, QStringList recipients, QList<ResultPair> results)
 {
+    const Command command(*this);
     replaceNames(m_giverModel, m_givers, std::move(givers));
     replaceNames(m_recipientModel, m_recipients, std::move(recipients));
     m_resultsModel->beginResetModel();
@@ -228,6 +241,7 @@ void Session::returnPair(int index)
 {
     if (index < 0 || index >= m_results.size())
         return;
+    const Command command(*this);
     const ResultPair pair = m_results.at(index);
     appendNames(m_giverModel, m_givers, {pair.giver});
     appendNames(m_recipientModel, m_recipients, {pair.recipient});
@@ -265,6 +279,7 @@ void Session::returnAllPairs()
 {
     if (m_results.isEmpty())
         return;
+    const Command command(*this);
     QStringList givers;
     QStringList recipients;
     givers.reserve(m_results.size());
@@ -306,6 +321,7 @@ void Session::removeResultAt(int index)
 
 bool Session::renameInPool(Pool pool, int index, const std::function<QString(const QString& oldName)>& askNewName)
 {
+    const Command command(*this);
     const PoolRoles roles = rolesOf(pool);
     if (index < 0 || index >= roles.own.size())
         return false;
@@ -349,6 +365,7 @@ bool Session::standsAnywhere(const QString& name) const
 
 void Session::deleteFromPool(Pool pool, int index, const std::function<void(const ResultPair& pair)>& partnerReturns)
 {
+    const Command command(*this);
     const PoolRoles roles = rolesOf(pool);
     if (index < 0 || index >= roles.own.size())
         return;
@@ -398,6 +415,7 @@ void Session::commitDraw(const QString& recipient)
     const int giverIndex = selectedGiver();
     if (giverIndex < 0)
         return;
+    const Command command(*this);
     recordPair(m_givers.at(giverIndex), recipient);
     removeDrawnRecipient(recipient);
     removeSelectedGiver();
@@ -455,6 +473,7 @@ AutoPickOutcome Session::autoPickAll(const RandomSource& random, int attempts, c
 {
     if (m_givers.isEmpty())
         return {};
+    const Command command(*this);
     AutoPickOutcome outcome;
     const auto cancelled = [&outcome] {
         outcome.completed = false;

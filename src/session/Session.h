@@ -40,6 +40,22 @@ public:
     explicit Session(QObject* parent = nullptr);
     ~Session() override;
 
+    // Marks a command under way for as long as it lives. A command may call back into the window in the middle
+    // (a message with an event loop of its own), when the lists hold half of it; whoever keeps the exchange
+    // elsewhere waits for commandFinished() before taking it. Commands nest: only the outermost one is told.
+    class Command
+    {
+    public:
+        explicit Command(Session& session);
+        ~Command();
+        Command(const Command&) = delete;
+        Command& operator=(const Command&) = delete;
+
+    private:
+        Session& m_session;
+    };
+    bool commandUnderWay() const { return m_commandDepth > 0; }
+
     const QStringList& givers() const { return m_givers; }
     const QStringList& recipients() const { return m_recipients; }
     const QList<ResultPair>& results() const { return m_results; }
@@ -124,6 +140,8 @@ public:
 
 signals:
     void exclusionsChanged();
+    void commandStarted();
+    void commandFinished();
 
 private:
     // Whether the name stands in either pool or in either column of the results.
@@ -157,6 +175,7 @@ private:
     QList<ResultPair> m_results;
     QStringList m_candidates;
     Exclusions m_exclusions;
+    int m_commandDepth = 0;
 
     NameListModel* m_giverModel;
     NameListModel* m_recipientModel;

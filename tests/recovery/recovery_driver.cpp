@@ -6,9 +6,11 @@
 //   asking          the exit question is up and will wait until the program is ended
 //   state <hex>     after "build", once the change has had its turn of the event loop
 //
-// Commands: "build <set>" enters a fixed exchange of awkward names, draws some and sets exclusions; "exit" closes the
-// window as File > Exit does. The one argument answers every Yes/No box ("yes" or "no"); "wait" makes the exit
-// question wait for an answer that never comes.
+// Commands: "build <set>" enters a fixed exchange of awkward names, draws some and sets exclusions; "four" enters
+// Ann, Bob, Cid and Dee and lets Ann draw; "deleteann" deletes Ann from the recipient pool; "exit" closes the window
+// as File > Exit does. The one argument answers every Yes/No box ("yes" or "no"); "wait" makes the exit question
+// wait for an answer that never comes; "alertwaits" answers yes and leaves every OK box open (reporting "asking"
+// once the event loop has had a while).
 
 #include "assets/Assets.h"
 #include "forms/Form2.h"
@@ -18,6 +20,7 @@
 #include "recovery/RecoveryKeeper.h"
 #include "settings/CRegSettings.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QEventLoop>
 #include <QSocketNotifier>
@@ -45,6 +48,13 @@ public:
     Answer message(QWidget*, const Message& message) override
     {
         report("message " + message.caption.toUtf8().toHex() + ' ' + message.text.toUtf8().toHex());
+        if (message.buttons == Buttons::Ok && m_answer == "alertwaits") {
+            // Stays open, as a box the organiser has not read yet; the keeper's timers have their turns meanwhile.
+            QEventLoop loop;
+            QTimer::singleShot(1500, &loop, [] { report("asking"); });
+            loop.exec();
+            return Answer::Ok;
+        }
         if (message.buttons == Buttons::Ok)
             return Answer::Ok;
         if (m_answer == "wait") {
@@ -53,7 +63,7 @@ public:
             loop.exec();
             return Answer::No;
         }
-        const bool yes = m_answer == "yes";
+        const bool yes = m_answer == "yes" || m_answer == "alertwaits";
         if (message.buttons == Buttons::OkCancel)
             return yes ? Answer::Ok : Answer::Cancel;
         return yes ? Answer::Yes : Answer::No;
@@ -148,9 +158,15 @@ int main(int argc, char* argv[])
         while ((end = pending.indexOf('\n')) >= 0) {
             const QList<QByteArray> words = pending.left(end).split(' ');
             pending.remove(0, end + 1);
-            if (words.at(0) == "build" && words.size() == 2) {
+            if ((words.at(0) == "build" && words.size() == 2) || words.at(0) == "four") {
                 const int writes = window.recovery()->writes();
-                build(window, words.at(1));
+                if (words.at(0) == "four") {
+                    window.session().enterNames({"Ann", "Bob", "Cid", "Dee"});
+                    window.session().selectGiver(0);
+                    window.pick();
+                } else {
+                    build(window, words.at(1));
+                }
                 // Report once the keeper has had its turn and written the change.
                 auto* wait = new QTimer(&window);
                 QObject::connect(wait, &QTimer::timeout, &window, [wait, writes, &window] {
@@ -160,6 +176,9 @@ int main(int argc, char* argv[])
                     wait->deleteLater();
                 });
                 wait->start(5);
+            } else if (words.at(0) == "deleteann") {
+                window.session().selectRecipient(int(window.session().recipients().indexOf("Ann")));
+                window.findChild<QAction*>("mnueditrecipdel")->trigger();
             } else if (words.at(0) == "exit") {
                 window.close();
             }

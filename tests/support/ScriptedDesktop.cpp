@@ -121,6 +121,8 @@ QStringList ScriptedDesktop::pending() const
 
 Desktop::Answer ScriptedDesktop::message(QWidget*, const Message& message)
 {
+    if (m_whilePromptOpen)
+        m_whilePromptOpen();
     m_shown.append(message);
     if (m_script.empty() || m_script.front().isInput || m_script.front().file != FileStep::None ||
         !(m_script.front().message == message)) {
@@ -137,6 +139,8 @@ Desktop::Answer ScriptedDesktop::message(QWidget*, const Message& message)
 
 QString ScriptedDesktop::inputBox(QWidget*, const QString& prompt, const QString& caption, const QString& defaultText)
 {
+    if (m_whilePromptOpen)
+        m_whilePromptOpen();
     if (m_script.empty() || !m_script.front().isInput || m_script.front().prompt != prompt ||
         m_script.front().message.caption != caption || m_script.front().defaultText != defaultText) {
         QTest::qFail(

@@ -39,6 +39,10 @@ public:
     // Queues r values (0 <= r < 1) for the next draws.
     void queueRandom(std::initializer_list<double> values);
 
+    // Runs `step` whenever a message or input box opens, before it is answered: what a real box's event loop would
+    // let happen while it is open.
+    void whilePromptOpen(std::function<void()> step) { m_whilePromptOpen = std::move(step); }
+
     // Every message shown so far, expected or not.
     const QList<Message>& shown() const { return m_shown; }
     // Prompts that were expected but never came; empty when the script ran to its end.
@@ -92,6 +96,7 @@ private:
     std::deque<int> m_linkResults;
     QStringList m_openedLinks;
     bool m_helpOpens = true;
+    std::function<void()> m_whilePromptOpen;
     QStringList m_helpFiles;
 };
 
