@@ -916,6 +916,9 @@ void TestRecovery::aKilledWriteLeavesAPrivateTemporary()
             _exit(3);
         const rlimit limit{rlim_t(1024), rlim_t(1024)};
         setrlimit(RLIMIT_FSIZE, &limit);
+        // The program ignores the signal (and so does this test once a window has started): here it must end the
+        // process, as a kill would.
+        std::signal(SIGXFSZ, SIG_DFL);
         keeper.writeNow();
         _exit(0);
     }
