@@ -117,9 +117,8 @@ private slots:
     void refusedJobIsAnError();
     void cancelSendsNoJob();
     void serverThatIsGoneIsAnError();
-    void frozenServerIsAnError();
-    void frozenHandOver_data();
-    void frozenHandOver();
+    void frozenServer_data();
+    void frozenServer();
     void stoppedQueueIsNotPrinted();
     void printerChooserOffersOnlyPrinters();
 
@@ -345,61 +344,46 @@ void TestCupsPrint::serverThatIsGoneIsAnError()
     QVERIFY(!m_window->ResultsSaved);
 }
 
-// A server that takes the connection and never answers holds nothing but its own call, and only until the time-out.
-void TestCupsPrint::frozenServerIsAnError()
+void TestCupsPrint::frozenServer_data()
 {
-    QString error;
-    QVERIFY2(m_cups->makeDefault(Queue, &error), qPrintable(error));
-    drawAll(5);
-    PrintServerWait::setTimeoutSeconds(2);
-    m_cups->freeze();
-    m_desktop->expect({"Error",
-                       "The results could not be printed.\n\nThe print server " + m_cups->socket() +
-                           " did not answer within 2 seconds.",
-                       Desktop::Icon::Critical, Desktop::Buttons::Ok},
-                      Desktop::Answer::Ok);
-    QElapsedTimer took;
-    took.start();
-    trigger(m_window.get(), "mnufileprint");
-    const qint64 elapsed = took.elapsed();
-    m_cups->thaw();
-    PrintServerWait::setTimeoutSeconds(5);
-    QVERIFY(!m_window->ResultsSaved);
-    QVERIFY2(elapsed < 20000, qPrintable(QString::number(elapsed)));
-}
-
-void TestCupsPrint::frozenHandOver_data()
-{
+    QTest::addColumn<bool>("duringHandOver");
     QTest::addColumn<bool>("cancel");
-    QTest::newRow("until the time-out") << false;
-    QTest::newRow("until Cancel") << true;
+    QTest::newRow("before the lookup, until the time-out") << false << false;
+    QTest::newRow("during the hand-over, until the time-out") << true << false;
+    QTest::newRow("during the hand-over, until Cancel") << true << true;
 }
 
-// The server freezes once the document is being laid out, so the hand-over meets a server that never answers: the
-// time-out ends it with a reason that says so, and Cancel ends it at once, with nothing to tell.
-void TestCupsPrint::frozenHandOver()
+// A server that takes the connection and never answers holds nothing but its own call: the time-out ends it with a
+// reason that says so, and Cancel ends it at once, with nothing to tell. The server freezes before the print
+// starts, or once the document is being laid out, so that the hand-over meets it frozen.
+void TestCupsPrint::frozenServer()
 {
+    QFETCH(bool, duringHandOver);
     QFETCH(bool, cancel);
     QString error;
     QVERIFY2(m_cups->makeDefault(Queue, &error), qPrintable(error));
     drawAll(5);
     PrintServerWait::setTimeoutSeconds(cancel ? 60 : 2);
     int aborted = 0;
-    m_desktop->setPrinters([this, &aborted]() -> std::unique_ptr<Printer> {
-        return std::make_unique<InterruptedPrinter>(
-            SystemPrinters::defaultPrinter(), [this] { m_cups->freeze(); }, &aborted);
-    });
+    if (duringHandOver) {
+        m_desktop->setPrinters([this, &aborted]() -> std::unique_ptr<Printer> {
+            return std::make_unique<InterruptedPrinter>(
+                SystemPrinters::defaultPrinter(), [this] { m_cups->freeze(); }, &aborted);
+        });
+    } else {
+        m_cups->freeze();
+    }
     if (cancel) {
         QTimer::singleShot(1500, m_window.get(), [this] {
             if (auto* progress = m_window->findChild<QProgressDialog*>("PrintProgress"))
                 progress->cancel();
         });
     } else {
-        m_desktop->expect(
-            {"Error",
-             "The results could not be printed on \"" + Queue + "\".\n\nThe printer did not answer within 2 seconds.",
-             Desktop::Icon::Critical, Desktop::Buttons::Ok},
-            Desktop::Answer::Ok);
+        const QString reason = duringHandOver ? "The results could not be printed on \"" + Queue +
+                                                    "\".\n\nThe printer did not answer within 2 seconds."
+                                              : "The results could not be printed.\n\nThe print server " +
+                                                    m_cups->socket() + " did not answer within 2 seconds.";
+        m_desktop->expect({"Error", reason, Desktop::Icon::Critical, Desktop::Buttons::Ok}, Desktop::Answer::Ok);
     }
     QElapsedTimer took;
     took.start();
@@ -408,6 +392,7 @@ void TestCupsPrint::frozenHandOver()
     m_cups->thaw();
     PrintServerWait::setTimeoutSeconds(5);
     QVERIFY(!m_window->ResultsSaved);
+    // Not a measure of speed: a window held by the server would come back only after minutes.
     QVERIFY2(elapsed < 20000, qPrintable(QString::number(elapsed)));
 }
 

@@ -670,6 +670,30 @@ void TestExclusions::exactAgainstEveryDraw()
                             .arg(warnings)));
 }
 
+// Ten people anybody may draw, then a crowd of `crowd` who may draw only among themselves, each pair of them
+// excluded with a chance of `density` in a hundred, and a few households among them; `names` gets everyone.
+static Exclusions crowdedExchange(std::mt19937& generator, int crowd, int density, QStringList* names)
+{
+    for (int i = 0; i < 10; ++i)
+        names->append(QStringLiteral("Free %1").arg(i));
+    QStringList tight;
+    for (int i = 0; i < crowd; ++i)
+        tight.append(QStringLiteral("Tight %1").arg(i));
+    Exclusions exclusions;
+    for (const QString& giver : tight) {
+        for (const QString& other : *names)
+            exclusions.addPair(giver, other);
+        for (const QString& other : tight) {
+            if (std::uniform_int_distribution<int>(0, 99)(generator) < density)
+                exclusions.addPair(giver, other);
+        }
+    }
+    for (int i = 0; i < crowd / 4; ++i)
+        exclusions.addHousehold(randomNames(generator, 2, crowd).replaceInStrings("n", "Tight "));
+    *names += tight;
+    return exclusions;
+}
+
 void TestExclusions::crowdedExchangesSettleQuickly()
 {
     // Ten people anybody may draw come first, then a crowd who may only draw among themselves, with crossing pairs
@@ -682,23 +706,7 @@ void TestExclusions::crowdedExchangesSettleQuickly()
             // Small crowds are cheap, and only now and then need the search over both-ways pairs: try more of them.
             for (int round = 0; round < (crowd == 6 ? 100 : 12); ++round) {
                 QStringList names;
-                for (int i = 0; i < 10; ++i)
-                    names.append(QStringLiteral("Free %1").arg(i));
-                QStringList tight;
-                for (int i = 0; i < crowd; ++i)
-                    tight.append(QStringLiteral("Tight %1").arg(i));
-                Exclusions exclusions;
-                for (const QString& giver : tight) {
-                    for (const QString& other : names)
-                        exclusions.addPair(giver, other);
-                    for (const QString& other : tight) {
-                        if (std::uniform_int_distribution<int>(0, 99)(generator) < density)
-                            exclusions.addPair(giver, other);
-                    }
-                }
-                for (int i = 0; i < crowd / 4; ++i)
-                    exclusions.addHousehold(randomNames(generator, 2, crowd).replaceInStrings("n", "Tight "));
-                names += tight;
+                const Exclusions exclusions = crowdedExchange(generator, crowd, density, &names);
 
                 int polls = 0;
                 CompleteDraw search(names, names, {}, exclusions);
@@ -725,23 +733,7 @@ void TestExclusions::bothWaysMessageIsTheSameOnEveryMachine()
     for (int round = 0; round < 300 && compared < 1; ++round) {
         const int crowd = round % 2 == 0 ? 6 : 20;
         QStringList names;
-        for (int i = 0; i < 10; ++i)
-            names.append(QStringLiteral("Free %1").arg(i));
-        QStringList tight;
-        for (int i = 0; i < crowd; ++i)
-            tight.append(QStringLiteral("Tight %1").arg(i));
-        Exclusions exclusions;
-        for (const QString& giver : tight) {
-            for (const QString& other : names)
-                exclusions.addPair(giver, other);
-            for (const QString& other : tight) {
-                if (std::uniform_int_distribution<int>(0, 99)(generator) < 60)
-                    exclusions.addPair(giver, other);
-            }
-        }
-        for (int i = 0; i < crowd / 4; ++i)
-            exclusions.addHousehold(randomNames(generator, 2, crowd).replaceInStrings("n", "Tight "));
-        names += tight;
+        const Exclusions exclusions = crowdedExchange(generator, crowd, 60, &names);
 
         int asked = 0;
         CompleteDraw fast(names, names, {}, exclusions);

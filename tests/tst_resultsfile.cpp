@@ -37,6 +37,21 @@ const Desktop::Message NotAllPicked{
     Desktop::Icon::Question, Desktop::Buttons::OkCancel};
 const Desktop::Message Saved{"", "File saved successfully.", Desktop::Icon::Information, Desktop::Buttons::Ok};
 
+// Prints a results table of `rows` pairs into the PDF file `path`, as printing without a printer does; false with
+// `reason` set when the file was not saved.
+bool printTableAsPdf(const QString& path, int rows, QString* reason)
+{
+    QStandardItemModel table(0, 2);
+    table.setHorizontalHeaderLabels({"Giver", "Recipient"});
+    for (int i = 0; i < rows; ++i)
+        table.appendRow({new QStandardItem(QStringLiteral("Giver %1").arg(i)),
+                         new QStandardItem(QStringLiteral("Recipient %1").arg(i))});
+    const auto printer = PaintPrinter::pdfFile(path);
+    const bool saved = printer->startDoc() && PrintListView(*printer, table) && printer->endDoc();
+    *reason = printer->errorString();
+    return saved;
+}
+
 } // namespace
 
 class TestResultsFile : public QObject
@@ -331,14 +346,7 @@ void TestResultsFile::writerKeepsTheEarlierFile()
             QString reason;
             bool saved = false;
             if (kind == "pdf") {
-                QStandardItemModel table(0, 2);
-                table.setHorizontalHeaderLabels({"Giver", "Recipient"});
-                for (int i = 0; i < 200; ++i)
-                    table.appendRow({new QStandardItem(QStringLiteral("Giver %1").arg(i)),
-                                     new QStandardItem(QStringLiteral("Recipient %1").arg(i))});
-                const auto printer = PaintPrinter::pdfFile(path);
-                saved = printer->startDoc() && PrintListView(*printer, table) && printer->endDoc();
-                reason = printer->errorString();
+                saved = printTableAsPdf(path, 200, &reason);
             } else {
                 saved = saveWholeFile(path, QByteArray(bytes, 'x'), &reason);
             }
@@ -393,14 +401,7 @@ void TestResultsFile::writableFileInALockedFolderIsReplaced()
             QString reason;
             bool saved = false;
             if (kind == "pdf") {
-                QStandardItemModel table(0, 2);
-                table.setHorizontalHeaderLabels({"Giver", "Recipient"});
-                for (int i = 0; i < 50; ++i)
-                    table.appendRow({new QStandardItem(QStringLiteral("Giver %1").arg(i)),
-                                     new QStandardItem(QStringLiteral("Recipient %1").arg(i))});
-                const auto printer = PaintPrinter::pdfFile(path);
-                saved = printer->startDoc() && PrintListView(*printer, table) && printer->endDoc();
-                reason = printer->errorString();
+                saved = printTableAsPdf(path, 50, &reason);
             } else {
                 saved = saveWholeFile(path, text, &reason);
             }

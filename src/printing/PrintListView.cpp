@@ -52,24 +52,51 @@ QList<qsizetype> characterEnds(const QString& text)
     return ends;
 }
 
-// The longest end of `text` whose printed width is at most `width`, found by halving, as FitTextToWidth does for the
-// start.
-QString fitTailToWidth(const Printer& printer, const QString& text, float width)
+// The largest count from 0 to `most` that `fits`, where fits(0) holds and a count never fits where a smaller one does
+// not (a longer piece of a text is never narrower). A cut text keeps little of itself as a rule, so the search
+// gallops up from a few characters before it halves: it measures short pieces, never the whole of a long name.
+qsizetype largestFitting(qsizetype most, const std::function<bool(qsizetype)>& fits)
 {
-    if (printer.textWidth(text) <= width)
-        return text;
-    const QList<qsizetype> ends = characterEnds(text);
-    // Index into `ends` of the start of the tail: `fits` gives a tail that fits, `tooWide` one that does not.
-    qsizetype fits = ends.size() - 1;
-    qsizetype tooWide = 0;
-    while (fits - tooWide > 1) {
-        const qsizetype middle = tooWide + (fits - tooWide) / 2;
-        if (printer.textWidth(text.mid(ends[middle])) <= width)
-            fits = middle;
-        else
-            tooWide = middle;
+    qsizetype yes = 0;
+    qsizetype no = most + 1;
+    for (qsizetype probe = 16; probe < most; probe *= 2) {
+        if (!fits(probe)) {
+            no = probe;
+            break;
+        }
+        yes = probe;
     }
-    return text.mid(ends[fits]);
+    if (no > most) {
+        if (fits(most))
+            return most;
+        no = most;
+    }
+    while (no - yes > 1) {
+        const qsizetype middle = yes + (no - yes) / 2;
+        (fits(middle) ? yes : no) = middle;
+    }
+    return yes;
+}
+
+// The longest start of `text` whose printed width is at most `width`, whole characters only.
+QString fitStart(const Printer& printer, const QString& text, float width)
+{
+    const QList<qsizetype> ends = characterEnds(text);
+    const qsizetype kept = largestFitting(ends.size() - 1, [&](qsizetype count) {
+        return printer.textWidth(text.left(ends[count])) <= width;
+    });
+    return text.left(ends[kept]);
+}
+
+// The longest end of `text` whose printed width is at most `width`, whole characters only.
+QString fitTail(const Printer& printer, const QString& text, float width)
+{
+    const QList<qsizetype> ends = characterEnds(text);
+    const qsizetype characters = ends.size() - 1;
+    const qsizetype kept = largestFitting(characters, [&](qsizetype count) {
+        return printer.textWidth(text.mid(ends[characters - count])) <= width;
+    });
+    return text.mid(ends[characters - kept]);
 }
 
 // A cell's text as it fits its column. A column that keeps its natural width holds every text whole; a narrowed
@@ -84,8 +111,8 @@ QString cell(const Printer& printer, const Table& table, int column, const QStri
         return text;
     const QString ellipsis = QStringLiteral("\u2026");
     const float budget = room - printer.textWidth(ellipsis);
-    const QString head = FitTextToWidth(printer, text, budget / 2);
-    const QString tail = fitTailToWidth(printer, text.mid(head.size()), budget - printer.textWidth(head));
+    const QString head = fitStart(printer, text, budget / 2);
+    const QString tail = fitTail(printer, text.mid(head.size()), budget - printer.textWidth(head));
     return head + ellipsis + tail;
 }
 
@@ -216,19 +243,7 @@ QString FitTextToWidth(const Printer& printer, QString text, float width)
 {
     if (text.isEmpty() || printer.textWidth(text) <= width)
         return text;
-    // Dropping one character at a time and measuring again takes minutes for a name of thousands of characters;
-    // halving the number of characters kept finds the same longest start in a few measurements, since a longer
-    // start is never narrower.
-    const QList<qsizetype> ends = characterEnds(text);
-    qsizetype fits = 0;                  // index into `ends` of a start that fits (the empty one always does)
-    qsizetype tooWide = ends.size() - 1; // and of one that does not
-    while (tooWide - fits > 1) {
-        const qsizetype middle = fits + (tooWide - fits) / 2;
-        if (printer.textWidth(text.left(ends[middle])) <= width)
-            fits = middle;
-        else
-            tooWide = middle;
-    }
-    text.truncate(ends[fits]);
-    return text;
+    // Dropping one character at a time and measuring again takes minutes for a name of thousands of characters; a
+    // search over the number of characters kept finds the same longest start in a few measurements.
+    return fitStart(printer, text, width);
 }
