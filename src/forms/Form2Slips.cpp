@@ -222,7 +222,7 @@ void Form2::mnufileslipspdf_Click()
         return;
     const QList<ResultPair> results = m_session.results();
     const ExchangeDetails details = ExchangeDetails::load(Settings);
-    if (!everythingFitsOrAgreed(this, results, details, SlipSheet::WholePage, QStringLiteral("Save the slips anyway?")))
+    if (!everythingFitsOrAgreed(this, results, details, SlipSheet::Screen, QStringLiteral("Save the slips anyway?")))
         return;
     const QString folder = Desktop::current().folderName(
         this, {QStringLiteral("Select a folder for the slips..."),
@@ -349,7 +349,7 @@ void Form2::mnurespopslipsave_Click()
         return;
     const ResultPair pair = m_session.results().at(selected);
     const ExchangeDetails details = ExchangeDetails::load(Settings);
-    if (!everythingFitsOrAgreed(this, {pair}, details, SlipSheet::WholePage, QStringLiteral("Save the slip anyway?")))
+    if (!everythingFitsOrAgreed(this, {pair}, details, SlipSheet::Screen, QStringLiteral("Save the slip anyway?")))
         return;
     QString path = ShowSaveDialog(this, QStringLiteral("PDF Files (*.pdf)|*.pdf|All Files (*.*)|*.*"),
                                   QStringLiteral("Select file name..."),
