@@ -104,7 +104,7 @@ def main():
         ready(app, "Tinselpick")
         tree = find(main, name="Results")
         click(tree.queryTable().getAccessibleAt(0, 0))
-        click(find(main, pyatspi.ROLE_MENU, "Edit"))
+        click(find(main, name="Edit"))
         edit = wait_for(menu_open(app, "Edit"), "the Edit menu")
         click(wait_for(lambda: find(edit, pyatspi.ROLE_MENU_ITEM, "Return selected result pair to pools"),
                        "the return command"))
