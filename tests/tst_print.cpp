@@ -756,19 +756,20 @@ void TestPrint::unwritablePdfIsAnError()
     QVERIFY(!QFile::exists(path));
 }
 
-// Colour emoji have no outline a PDF can hold: each is drawn, or stands replaced by U+FFFD, never silently left out.
+// Colour emoji have no outline a PDF can hold as text: each goes into the page as a picture of itself, never
+// silently left out, and the rest of the name stays text.
 void TestPrint::noCharacterLeftOutOfAPdf()
 {
-    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
-        QSKIP("pdftotext (poppler-utils) is not installed");
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty() || QStandardPaths::findExecutable("pdftoppm").isEmpty())
+        QSKIP("pdftotext and pdftoppm (poppler-utils) are not installed");
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString path = folder.filePath("results.pdf");
-    // Each name with what may stand in its place.
+    // Each name with the texts that must be found of it.
     const QList<QStringList> names = {
-        {"Ann \U0001F381 Lee", "Ann \uFFFD Lee"},                         // a wrapped present
-        {"\U0001F468\u200D\U0001F469\u200D\U0001F467 Roe", "\uFFFD Roe"}, // a family: one character as seen
-        {"Bob \u2603", "Bob \u2603"},                                     // a snowman every text font has
+        {"Ann \U0001F381 Lee", "Ann", "Lee"},                      // a wrapped present
+        {"\U0001F468\u200D\U0001F469\u200D\U0001F467 Roe", "Roe"}, // a family: one character as seen
+        {"Bob \u2603", "Bob \u2603"},                              // a snowman every text font has
         {"Zo\u00EB", "Zo\u00EB"},
     };
     QList<QStringList> pairs;
@@ -784,8 +785,13 @@ void TestPrint::noCharacterLeftOutOfAPdf()
     pdftotext.start("pdftotext", {"-layout", path, "-"});
     QVERIFY(pdftotext.waitForFinished());
     const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
-    for (const QStringList& name : names)
-        QVERIFY2(text.contains(name.at(0)) || text.contains(name.at(1)), qPrintable(name.at(0) + " in: " + text));
+    for (const QStringList& name : names) {
+        for (const QString& part : name.mid(1))
+            QVERIFY2(text.contains(part), qPrintable(name.at(0) + " in: " + text));
+    }
+    QVERIFY2(!text.contains(QChar::ReplacementCharacter), qPrintable(text));
+    // The emoji are there, in their colours.
+    QVERIFY(pdfShowsColour(path));
 }
 
 // The dialog itself adds ".pdf" to a name typed without an extension, before it asks about replacing a file

@@ -79,6 +79,7 @@ private slots:
     void staleTemporariesOfOursAreCleared();
     void nameAsLongAsAFolderAllows();
     void programOutlivesTheFileSizeLimit();
+    void newFilesOfPairsArePrivate();
 
 private:
     std::unique_ptr<ScriptedDesktop> m_desktop;
@@ -438,6 +439,34 @@ void TestResultsFile::staleTemporariesOfOursAreCleared()
 }
 
 // The temporary file's name must fit where the target's does: a name of 255 bytes leaves no room for a mark.
+// A results file holds every pair: new, it is its owner's alone; replaced, it keeps the permissions it had. A name
+// list holds no pair and is made the system's usual way.
+void TestResultsFile::newFilesOfPairsArePrivate()
+{
+    drawSome(true);
+    const QString path = m_folder->filePath("results.txt");
+    m_desktop->expectSaveFile({"Select file name...", TextFilters, programFolder()}, path);
+    m_desktop->expect(Saved, Desktop::Answer::Ok);
+    trigger(m_window.get(), "mnufilesave");
+    // The user bits repeat the owner's on this system.
+    const auto others = ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+    const auto own = QFile::ReadOwner | QFile::WriteOwner;
+    QCOMPARE(QFile::permissions(path) & others, own);
+
+    const auto shared = own | QFile::ReadGroup;
+    QVERIFY(QFile::setPermissions(path, shared));
+    QString reason;
+    QVERIFY(saveWholeFile(path, "again", &reason));
+    QCOMPARE(QFile::permissions(path) & others, shared);
+
+    QFile usual(m_folder->filePath("usual"));
+    QVERIFY(usual.open(QIODevice::WriteOnly));
+    usual.close();
+    const QString list = m_folder->filePath("names.txt");
+    QVERIFY(saveWholeFile(list, "Ann\r\n", &reason, StaleTemporaries::Clear, NewFileAccess::SystemDefault));
+    QCOMPARE(QFile::permissions(list), QFile::permissions(usual.fileName()));
+}
+
 void TestResultsFile::nameAsLongAsAFolderAllows()
 {
     const QString name = QString(251, QChar(u'r')) + ".txt";

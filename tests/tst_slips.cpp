@@ -1,3 +1,4 @@
+#include "ChildProcess.h"
 #include "ScriptedDesktop.h"
 #include "TestHelpers.h"
 #include "files/Module2.h"
@@ -8,11 +9,14 @@
 #include "platform/ProgramFolder.h"
 #include "printing/ExchangeDetails.h"
 #include "printing/Printer.h"
+#include "printing/SlipCheck.h"
 #include "printing/SlipLayout.h"
 
 #include <QAccessible>
 #include <QDir>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -26,6 +30,7 @@
 #include <tuple>
 
 Q_DECLARE_METATYPE(ExchangeDetails)
+Q_DECLARE_METATYPE(Desktop::Answer)
 
 namespace
 {
@@ -149,9 +154,29 @@ const Desktop::Message SlipPdfOffer{"Please Confirm",
                                     "No printer is set up on this computer. Save the slips as a PDF file instead?",
                                     Desktop::Icon::Question, Desktop::Buttons::OkCancel};
 const QString PdfFilter = QStringLiteral("PDF Files (*.pdf)|*.pdf|All Files (*.*)|*.*");
+const Desktop::Message OnePerSheetQuestion{
+    "Please Confirm",
+    "The slips are printed eight to a sheet, and cutting them apart shows the pairs to whoever cuts them. Print one "
+    "slip per sheet instead, to fold without cutting?",
+    Desktop::Icon::Question, Desktop::Buttons::YesNoCancel};
 
 const ExchangeDetails SomeDetails{"Our exchange 2026", "20 euros", "Friday 18 December", "The meeting room",
                                   "Wrap it up\n\nNo socks"};
+
+// `count` words that can each be found on their own in a PDF's text: "Aword0001 Aword0002 ..." for `letter` A.
+QString numberedWords(QChar letter, int count)
+{
+    QStringList words;
+    for (int i = 1; i <= count; ++i)
+        words.append(QString(letter) + QStringLiteral("word%1").arg(i, 4, 10, QLatin1Char('0')));
+    return words.join(' ');
+}
+
+// A name of exactly `length` characters made of such words.
+QString wordyName(QChar letter, int length)
+{
+    return numberedWords(letter, length / 10 + 1).left(length);
+}
 
 } // namespace
 
@@ -180,10 +205,23 @@ private slots:
     void printSlipsCommand();
     void printSlipsWithoutPrinterSavesOnePdf_data();
     void printSlipsWithoutPrinterSavesOnePdf();
+    void oneSlipPerSheet_data();
+    void oneSlipPerSheet();
+    void slipForOneGiver();
+    void emojiPrintAsTyped();
+    void longNamesKeepTheRecipient();
+    void longNamesAreToldBeforePrinting();
+    void longNamesInFullOnOnePdfPerGiver();
+    void everyDetailTheDialogTakesIsPrinted_data();
+    void everyDetailTheDialogTakesIsPrinted();
+    void detailsDialogRefusesMoreThanFits();
     void onePdfPerGiverRoundTrip();
     void existingFilesAreReplacedOnlyAfterAsking();
     void staleTemporariesOfTheSlipsAreCleared();
     void unwritableFolderSaysHowManyWereSaved();
+    void slipFilesArePrivate();
+    void nothingButAFileIsWrittenTo_data();
+    void nothingButAFileIsWrittenTo();
     void fileNames_data();
     void fileNames();
     void exchangeDetailsDialog();
@@ -196,6 +234,9 @@ private slots:
     void showingEveryPairAsksFirst();
     void deleteMessagesNameNoPartner_data();
     void deleteMessagesNameNoPartner();
+    void recipientPoolShowsOnlyHowManyAreLeft();
+    void showingTheRecipientsAgainAsks();
+    void candidateListIsNotInTheWindow();
 
 private:
     void drawAll(const QStringList& names);
@@ -236,6 +277,7 @@ void TestSlips::clearSettings()
     CRegSettings settings = programSettings();
     settings.DeleteSetting(QStringLiteral("Options"), QStringLiteral("Last Used Folder"));
     settings.DeleteSetting(QStringLiteral("Options"), QStringLiteral("Hide recipients"));
+    settings.DeleteSetting(QStringLiteral("Options"), QStringLiteral("One slip per sheet"));
     settings.DeleteSetting(QStringLiteral("Exchange details"), QString());
 }
 
@@ -343,9 +385,12 @@ void TestSlips::slipTextsNameEverythingPrinted()
     QVERIFY(only(*log, Drawn::Text).size() + only(*log, Drawn::Turned).size() > 20);
     for (const Drawn& drawn : *log) {
         if (drawn.kind == Drawn::Text || drawn.kind == Drawn::Turned) {
-            const QString piece = drawn.text.simplified();
-            QVERIFY2(std::any_of(told.cbegin(), told.cend(), [&](const QString& text) { return text.contains(piece); }),
-                     qPrintable(drawn.text));
+            // A name too long for its slip is shortened where an ellipsis stands; the ellipsis is one of the texts.
+            for (const QString& piece : drawn.text.simplified().split(QChar(0x2026))) {
+                QVERIFY2(std::any_of(told.cbegin(), told.cend(),
+                                     [&](const QString& text) { return text.contains(piece.trimmed()); }),
+                         qPrintable(drawn.text));
+            }
         }
     }
 }
@@ -527,12 +572,14 @@ void TestSlips::printSlipsCommand()
         printer->ended = &ended;
         return printer;
     });
+    // Hidden recipients do not stop the slips: each shows one pair, to its giver. Eight to a sheet are still
+    // printed when the organiser wants them.
+    trigger(m_window.get(), "mnuviewhide");
+    m_desktop->expect(OnePerSheetQuestion, Desktop::Answer::No);
     if (!saved)
         m_desktop->expect({"Error", "The slips could not be printed.\n\nThe printer did not accept them.",
                            Desktop::Icon::Critical, Desktop::Buttons::Ok},
                           Desktop::Answer::Ok);
-    // Hidden recipients do not stop the slips: each shows one pair, to its giver.
-    trigger(m_window.get(), "mnuviewhide");
     trigger(m_window.get(), "mnufileslips");
     QCOMPARE(m_window->ResultsSaved, saved);
     if (refuseStart)
@@ -576,6 +623,296 @@ void TestSlips::printSlipsWithoutPrinterSavesOnePdf()
                      qPrintable(text));
     }
     QCOMPARE(text.count("you are giving a gift"), names.size());
+}
+
+void TestSlips::oneSlipPerSheet_data()
+{
+    QTest::addColumn<bool>("option");
+    QTest::addColumn<bool>("hidden");
+    QTest::addColumn<Desktop::Answer>("answer");
+    QTest::addColumn<int>("pages");
+    QTest::newRow("option") << true << false << Desktop::Answer::Ok << 3;
+    QTest::newRow("option, hidden: nothing asked") << true << true << Desktop::Answer::Ok << 3;
+    QTest::newRow("hidden, one per sheet") << false << true << Desktop::Answer::Yes << 3;
+    QTest::newRow("hidden, eight per sheet") << false << true << Desktop::Answer::No << 1;
+    QTest::newRow("hidden, cancelled") << false << true << Desktop::Answer::Cancel << 0;
+}
+
+// One slip per sheet, to fold whole: each sheet carries one giver's slip and no cut lines. While the recipients
+// are hidden, printing eight to a sheet is only done after saying what cutting them apart shows.
+void TestSlips::oneSlipPerSheet()
+{
+    QFETCH(bool, option);
+    QFETCH(bool, hidden);
+    QFETCH(Desktop::Answer, answer);
+    QFETCH(int, pages);
+    drawAll({"Ann", "Bob", "Cid"});
+    auto log = std::make_shared<QList<Drawn>>();
+    m_desktop->setPrinters([&]() -> std::unique_ptr<Printer> { return std::make_unique<SlipPrinter>(log); });
+    if (option)
+        trigger(m_window.get(), "mnufileslipsone");
+    QCOMPARE(programSettings().GetSetting("Options", "One slip per sheet", "0"), QString(option ? "1" : "0"));
+    if (hidden)
+        trigger(m_window.get(), "mnuviewhide");
+    if (hidden && !option)
+        m_desktop->expect(OnePerSheetQuestion, answer);
+    trigger(m_window.get(), "mnufileslips");
+    QCOMPARE(m_window->ResultsSaved, pages > 0);
+    if (pages == 0)
+        return;
+    QCOMPARE(only(*log, Drawn::Page).size(), pages - 1);
+    // Each page: one front, and cut lines only where slips are cut apart.
+    QList<QList<Drawn>> byPage(1);
+    for (const Drawn& drawn : *log) {
+        if (drawn.kind == Drawn::Page)
+            byPage.append(QList<Drawn>());
+        else
+            byPage.last().append(drawn);
+    }
+    for (const QList<Drawn>& page : byPage) {
+        const QList<Drawn> upright = only(page, Drawn::Text);
+        const auto fronts =
+            std::count_if(upright.begin(), upright.end(), [](const Drawn& d) { return d.text.startsWith("For "); });
+        QCOMPARE(int(fronts), pages == 1 ? 3 : 1);
+        const QList<Drawn> lines = only(page, Drawn::Line);
+        const bool cut = std::any_of(lines.begin(), lines.end(),
+                                     [](const Drawn& d) { return d.style == Printer::LineStyle::Dashed; });
+        QCOMPARE(cut, pages == 1);
+    }
+}
+
+// A lost slip is made again from the results' pop-up menu, for that giver alone, printed or saved, with nothing
+// of the pairs shown on screen.
+void TestSlips::slipForOneGiver()
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    drawAll({"Ann", "Bob", "Cid"});
+    trigger(m_window.get(), "mnuviewhide");
+    m_window->session().selectResult(1);
+    const ResultPair pair = m_window->session().results().at(1);
+    auto log = std::make_shared<QList<Drawn>>();
+    m_desktop->setPrinters([&]() -> std::unique_ptr<Printer> { return std::make_unique<SlipPrinter>(log); });
+    trigger(m_window.get(), "mnurespopslipprint");
+    QStringList texts;
+    for (const Drawn& drawn : *log)
+        texts.append(drawn.text);
+    QVERIFY(texts.contains("For " + pair.giver));
+    QCOMPARE(int(std::count_if(texts.begin(), texts.end(), [](const QString& t) { return t.startsWith("For "); })), 1);
+    QVERIFY(texts.join(' ').contains(pair.recipient));
+    // One slip is not the results kept.
+    QVERIFY(!m_window->ResultsSaved);
+
+    QTemporaryDir folder;
+    // The dialog adds ".pdf" to a name typed without one.
+    const QString path = folder.filePath("again.pdf");
+    m_desktop->expectSaveFile(
+        {"Select file name...", nameFilters(PdfFilter), dialogFolder(programFolder(), true), "pdf"}, path);
+    m_desktop->expect(
+        {"File Saved",
+         QString("The slip for \"%1\" was saved as \"%2\".").arg(pair.giver, QDir::toNativeSeparators(path)),
+         Desktop::Icon::Information, Desktop::Buttons::Ok},
+        Desktop::Answer::Ok);
+    trigger(m_window.get(), "mnurespopslipsave");
+    const QString text = pdfText(path);
+    QVERIFY2(text.contains(pair.giver + ", you are giving a gift to: " + pair.recipient), qPrintable(text));
+    QCOMPARE(QFile::permissions(path) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+             QFile::ReadOwner | QFile::WriteOwner);
+    // The window still shows no recipient.
+    QCOMPARE(m_window->findChild<QTreeView*>("ListView1")->model()->index(1, 1).data().toString(),
+             QString("\u2022 \u2022 \u2022"));
+}
+
+// A participant called 🎅 gets a slip "For 🎅", the emoji drawn from the colour font, not "For �".
+void TestSlips::emojiPrintAsTyped()
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty() || QStandardPaths::findExecutable("pdftoppm").isEmpty())
+        QSKIP("pdftotext and pdftoppm (poppler-utils) are not installed");
+    drawAll({"\U0001F385", "Bob", "Cid"});
+    QTemporaryDir folder;
+    const QString path = folder.filePath("slips.pdf");
+    m_desktop->expect(SlipPdfOffer, Desktop::Answer::Ok);
+    m_desktop->expectSaveFile(
+        {"Select file name...", nameFilters(PdfFilter), dialogFolder(programFolder(), true), "pdf"}, path);
+    trigger(m_window.get(), "mnufileslips");
+    QVERIFY(m_window->ResultsSaved);
+    const QString text = pdfText(path);
+    QVERIFY2(!text.contains(QChar::ReplacementCharacter), qPrintable(text));
+    QCOMPARE(text.count("you are giving a gift to:"), 3);
+    QVERIFY(pdfShowsColour(path));
+}
+
+// A recipient is the one thing a slip must show: however long the giver's name, the inside still says whom they
+// give to, and an overlong recipient ends in "…" instead of running off the slip.
+void TestSlips::longNamesKeepTheRecipient()
+{
+    // Long enough to need shortening on this printer's slips.
+    const QString giver = wordyName('G', 3000);
+    const QString recipient = wordyName('R', 3000);
+    for (const ResultPair& pair : QList<ResultPair>{{giver, "Bob"}, {"Ann", recipient}, {giver, recipient}}) {
+        auto log = std::make_shared<QList<Drawn>>();
+        SlipPrinter printer(log);
+        QVERIFY(PrintSlips(printer, {pair}, SomeDetails));
+        QString insideText;
+        for (const Drawn& drawn : only(*log, Drawn::Turned)) {
+            // Nothing leaves the slip's upper half.
+            QVERIFY2(inside(drawn.box, QRectF(0, 0, 5000, 1690)), qPrintable(drawn.text.left(40)));
+            insideText += drawn.text + ' ';
+        }
+        QVERIFY2(insideText.contains(", you are giving a gift to:"), qPrintable(insideText.left(200)));
+        const QString shownRecipient = insideText.mid(insideText.indexOf(", you are giving a gift to:") + 28).trimmed();
+        if (pair.recipient == "Bob") {
+            QVERIFY2(shownRecipient.startsWith("Bob"), qPrintable(shownRecipient));
+            QVERIFY2(insideText.startsWith("Gword0001") && insideText.contains(QString::fromUtf8("\u2026, you are")),
+                     qPrintable(insideText.left(200)));
+        } else {
+            QVERIFY2(shownRecipient.startsWith("Rword0001 Rword0002"), qPrintable(shownRecipient.left(100)));
+            QVERIFY2(shownRecipient.contains(QString::fromUtf8("\u2026")), qPrintable(shownRecipient.right(100)));
+        }
+        // The front names the giver, shortened the same way.
+        const QList<Drawn> front = only(*log, Drawn::Text);
+        QVERIFY(std::any_of(front.begin(), front.end(), [&](const Drawn& d) { return d.text.startsWith("For "); }));
+    }
+    QCOMPARE(namesCutOnSlips(*std::make_unique<SlipPrinter>(std::make_shared<QList<Drawn>>()),
+                             {{"Ann", "Bob"}, {giver, "Bob"}, {"Cid", recipient}}),
+             QStringList({giver, "Cid"}));
+}
+
+// Before slips go out that will shorten a name, the organiser is told and may stop.
+void TestSlips::longNamesAreToldBeforePrinting()
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    const QString giver = wordyName('G', 1000);
+    const QString recipient = wordyName('R', 1000);
+    m_window->session().enterNames({giver, recipient, "Cid"});
+    m_desktop->queueRandom({0.0, 0.0, 0.0});
+    pickFirstGivers(m_window.get(), 3);
+    const QList<ResultPair> results = m_window->session().results();
+    QCOMPARE(results.at(0), (ResultPair{giver, recipient}));
+    const QString told = QString("The names on the slips for \"%1\u2026\" and 2 more givers are too long to print in "
+                                 "full; they will end in \"\u2026\".\n\nPrint the slips anyway?")
+                             .arg(giver.left(40));
+    m_desktop->expect({"Please Confirm", told, Desktop::Icon::Question, Desktop::Buttons::OkCancel},
+                      Desktop::Answer::Cancel);
+    trigger(m_window.get(), "mnufileslips");
+    QVERIFY(!m_window->ResultsSaved);
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath("slips.pdf");
+    m_desktop->expect({"Please Confirm", told, Desktop::Icon::Question, Desktop::Buttons::OkCancel},
+                      Desktop::Answer::Ok);
+    m_desktop->expect(SlipPdfOffer, Desktop::Answer::Ok);
+    m_desktop->expectSaveFile(
+        {"Select file name...", nameFilters(PdfFilter), dialogFolder(programFolder(), true), "pdf"}, path);
+    trigger(m_window.get(), "mnufileslips");
+    QVERIFY(m_window->ResultsSaved);
+    const QString text = pdfText(path);
+    QCOMPARE(text.count("you are giving a gift to:"), 3);
+    // Every slip shows its recipient, in full or by its start.
+    QVERIFY2(text.contains("Rword0001 Rword0002"), qPrintable(text.left(300)));
+    QVERIFY2(text.contains(", you are giving a gift to: Cid"), qPrintable(text.left(300)));
+}
+
+// A PDF for one giver has the whole page: names of a thousand characters on both sides print in full, word for
+// word, and nobody is asked anything.
+void TestSlips::longNamesInFullOnOnePdfPerGiver()
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    const QString giver = wordyName('G', 1000);
+    const QString recipient = wordyName('R', 1000);
+    m_window->session().enterNames({giver, recipient, "Cid"});
+    m_desktop->queueRandom({0.0, 0.0, 0.0});
+    pickFirstGivers(m_window.get(), 3);
+    QVERIFY(SomeDetails.save(m_window->Settings));
+    QTemporaryDir folder;
+    m_desktop->expectFolder({"Select a folder for the slips...", {}, dialogFolder(programFolder(), true)},
+                            folder.path());
+    expectSlipsSaved(3, folder.path());
+    trigger(m_window.get(), "mnufileslipspdf");
+    const QStringList files = slipFileNames({giver, recipient, "Cid"});
+    const QString text = pdfText(folder.filePath(files.at(0)));
+    for (const QString& word : (giver + ' ' + recipient).split(' ', Qt::SkipEmptyParts))
+        QVERIFY2(text.contains(word), qPrintable(word));
+    QVERIFY(!text.contains(QString::fromUtf8("\u2026")));
+}
+
+void TestSlips::everyDetailTheDialogTakesIsPrinted_data()
+{
+    QTest::addColumn<ExchangeDetails>("details");
+    QTest::newRow("six-line note") << ExchangeDetails{"Office gift exchange 2026", "20 euros",
+                                                      "Friday 18 December, 4 pm", "The meeting room",
+                                                      "Wrap it up\nNo socks\nLabel it\nBring a snack\nBe on time\n"
+                                                      "Have fun"};
+    QTest::newRow("four sentences") << ExchangeDetails{
+        "Office gift exchange 2026", "20 euros", "Friday 18 December, 4 pm", "The meeting room",
+        "Please wrap your gift and write the recipient's name on it. Bring it to the meeting "
+        "room before noon. We open them together after lunch. Ask Dee if you cannot come."};
+    // As much as the dialog takes: all fields full, and the note grown word by word until one more would not fit.
+    ExchangeDetails longest{numberedWords('T', 20).left(100),
+                            numberedWords('L', 5).left(40),
+                            numberedWords('D', 7).left(60),
+                            numberedWords('P', 20).left(100),
+                            {}};
+    for (int words = 1; words < 60; ++words) {
+        ExchangeDetails more = longest;
+        more.note = numberedWords('N', words);
+        if (more.note.size() > FrmDetails::NoteLimit || !detailsFitOnPaper(more))
+            break;
+        longest = more;
+    }
+    QTest::newRow("longest taken") << longest;
+}
+
+// Everything the dialog takes prints on every slip, word for word.
+void TestSlips::everyDetailTheDialogTakesIsPrinted()
+{
+    QFETCH(ExchangeDetails, details);
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    whenModal<FrmDetails>([&](FrmDetails* dialog) {
+        dialog->findChild<QLineEdit*>("TxtTitle")->setText(details.title);
+        dialog->findChild<QLineEdit*>("TxtLimit")->setText(details.spendingLimit);
+        dialog->findChild<QLineEdit*>("TxtDate")->setText(details.date);
+        dialog->findChild<QLineEdit*>("TxtPlace")->setText(details.place);
+        dialog->findChild<QPlainTextEdit*>("TxtNote")->setPlainText(details.note);
+        dialog->findChild<QPushButton*>("CmdOK")->click();
+    });
+    trigger(m_window.get(), "mnueditdetails");
+    QCOMPARE(ExchangeDetails::load(programSettings()), details);
+
+    drawAll({"Ann", "Bob", "Cid"});
+    QTemporaryDir folder;
+    const QString path = folder.filePath("slips.pdf");
+    m_desktop->expect(SlipPdfOffer, Desktop::Answer::Ok);
+    m_desktop->expectSaveFile(
+        {"Select file name...", nameFilters(PdfFilter), dialogFolder(programFolder(), true), "pdf"}, path);
+    trigger(m_window.get(), "mnufileslips");
+    QVERIFY(m_window->ResultsSaved);
+    const QString text = pdfText(path);
+    for (const QString& line : details.slipLines()) {
+        for (const QString& word : line.split(' ', Qt::SkipEmptyParts))
+            QVERIFY2(text.count(word) >= 3, qPrintable(word + " in " + text.left(600)));
+    }
+}
+
+void TestSlips::detailsDialogRefusesMoreThanFits()
+{
+    // A note of many short lines, more than a slip has lines for: OK says so and keeps the dialog open.
+    const QString note = QStringList(40, "Line").join('\n');
+    whenModal<FrmDetails>([&](FrmDetails* dialog) {
+        dialog->findChild<QPlainTextEdit*>("TxtNote")->setPlainText(note);
+        m_desktop->expect({"Alert", FrmDetails::TooLong, Desktop::Icon::Exclamation, Desktop::Buttons::Ok},
+                          Desktop::Answer::Ok);
+        dialog->findChild<QPushButton*>("CmdOK")->click();
+        QVERIFY(dialog->isVisible());
+        // Shortened, it is taken.
+        dialog->findChild<QPlainTextEdit*>("TxtNote")->setPlainText("Line\nLine");
+        dialog->findChild<QPushButton*>("CmdOK")->click();
+    });
+    trigger(m_window.get(), "mnueditdetails");
+    QCOMPARE(ExchangeDetails::load(programSettings()).note, QString("Line\nLine"));
 }
 
 void TestSlips::onePdfPerGiverRoundTrip()
@@ -671,35 +1008,130 @@ void TestSlips::existingFilesAreReplacedOnlyAfterAsking()
     QVERIFY(readBytes(folder.filePath("Bob.pdf")).startsWith("%PDF"));
 }
 
+// A save that fails half way says how many slips were saved before it. The folder takes no new file; the first
+// giver's file may still be changed where it stands, the second giver's may not. Run as a plain user (a child that
+// gives up root where the test has it), since root may write anything.
 void TestSlips::unwritableFolderSaysHowManyWereSaved()
+{
+    SKIP_WITHOUT_CHILD_PROCESSES();
+    drawAll({"Ann", "Bob", "Cid"});
+    QTemporaryDir folder;
+    const QList<ResultPair> results = m_window->session().results();
+    const QString first = folder.filePath(results.at(0).giver + ".pdf");
+    const QString blocked = folder.filePath(results.at(1).giver + ".pdf");
+    writeBytes(first, "last year's");
+    writeBytes(blocked, "last year's");
+    const auto all = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    QVERIFY(QFile::setPermissions(first, all | QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther));
+    QVERIFY(QFile::setPermissions(blocked, all));
+    QVERIFY(QFile::setPermissions(folder.path(), all | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther));
+    const QByteArray answer = inChildProcess(
+        [&]() -> QByteArray {
+            m_desktop->expectFolder({"Select a folder for the slips...", {}, dialogFolder(programFolder(), true)},
+                                    folder.path());
+            m_desktop->expect({"Please Confirm",
+                               QString("\"%1.pdf\" and 1 more of these files are already in this folder and will be "
+                                       "replaced. Continue?")
+                                   .arg(results.at(0).giver),
+                               Desktop::Icon::Question, Desktop::Buttons::OkCancel},
+                              Desktop::Answer::Ok);
+            // The reason is the system's own, as a save there gives it.
+            QString reason;
+            if (saveWholeFile(blocked, "x", &reason))
+                return "the blocked file could be saved";
+            m_desktop->expect({"Error",
+                               QString("The slip for \"%1\" could not be saved as \"%2\".\n\n%3\n\n1 of the 3 "
+                                       "slips was saved in %4 before this one; the rest were not saved.")
+                                   .arg(results.at(1).giver, QDir::toNativeSeparators(blocked), reason,
+                                        QDir::toNativeSeparators(folder.path())),
+                               Desktop::Icon::Critical, Desktop::Buttons::Ok},
+                              Desktop::Answer::Ok);
+            trigger(m_window.get(), "mnufileslipspdf");
+            return QByteArray(m_window->ResultsSaved ? "saved" : "not saved") +
+                   ", prompts left: " + m_desktop->pending().join("; ").toUtf8();
+        },
+        -1, 65534);
+    QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(answer, QByteArray("not saved, prompts left: "));
+    QVERIFY(readBytes(first).startsWith("%PDF"));
+    QCOMPARE(readBytes(blocked), QByteArray("last year's"));
+    QVERIFY(!QFileInfo::exists(folder.filePath(results.at(2).giver + ".pdf")));
+}
+
+// The slips hold pairs: a new file is for its owner alone, and a replaced one keeps the permissions it had.
+void TestSlips::slipFilesArePrivate()
 {
     drawAll({"Ann", "Bob", "Cid"});
     QTemporaryDir folder;
-    // A folder where the second giver's file should go: that file cannot be written, the first one can.
-    const QList<ResultPair> results = m_window->session().results();
-    QVERIFY(QDir(folder.path()).mkdir(results.at(1).giver + ".pdf"));
+    writeBytes(folder.filePath("Bob.pdf"), "last year's");
+    const auto shared = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+    QVERIFY(QFile::setPermissions(folder.filePath("Bob.pdf"), shared));
     m_desktop->expectFolder({"Select a folder for the slips...", {}, dialogFolder(programFolder(), true)},
                             folder.path());
-    m_desktop->expect(
-        {"Please Confirm",
-         QString("\"%1.pdf\" is already in this folder and will be replaced. Continue?").arg(results.at(1).giver),
-         Desktop::Icon::Question, Desktop::Buttons::OkCancel},
-        Desktop::Answer::Ok);
-    // The reason is the system's own, as a save there gives it.
-    const QString blocked = QDir(folder.path()).filePath(results.at(1).giver + ".pdf");
-    QString reason;
-    QVERIFY(!saveWholeFile(blocked, "x", &reason));
+    m_desktop->expect({"Please Confirm", "\"Bob.pdf\" is already in this folder and will be replaced. Continue?",
+                       Desktop::Icon::Question, Desktop::Buttons::OkCancel},
+                      Desktop::Answer::Ok);
+    expectSlipsSaved(3, folder.path());
+    trigger(m_window.get(), "mnufileslipspdf");
+    const auto own = QFile::ReadOwner | QFile::WriteOwner;
+    const auto mode = [&](const QString& name) {
+        return QFile::permissions(folder.filePath(name)) &
+               ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser); // the user bits repeat the owner's
+    };
+    QCOMPARE(mode("Ann.pdf"), own);
+    QCOMPARE(mode("Cid.pdf"), own);
+    QCOMPARE(mode("Bob.pdf"), shared);
+}
+
+void TestSlips::nothingButAFileIsWrittenTo_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("described");
+    QTest::newRow("link to nothing outside") << "dangling"
+                                             << "a link";
+    QTest::newRow("link to a file outside") << "link"
+                                            << "a link";
+    QTest::newRow("link to a folder outside") << "folder link"
+                                              << "a link";
+    QTest::newRow("folder") << "folder"
+                            << "a folder";
+}
+
+// Whatever stands at a slip's name that is not a plain file is reported before anything is written, and nothing
+// lands outside the chosen folder.
+void TestSlips::nothingButAFileIsWrittenTo()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, described);
+    drawAll({"Ann", "Bob", "Cid"});
+    QTemporaryDir top;
+    QDir(top.path()).mkdir("slips");
+    QDir(top.path()).mkdir("elsewhere");
+    const QString folder = top.filePath("slips");
+    const QString outside = top.filePath("elsewhere/target.pdf");
+    const QString at = QDir(folder).filePath("Cid.pdf");
+    if (kind == "link")
+        writeBytes(outside, "someone else's");
+    if (kind == "folder")
+        QVERIFY(QDir(folder).mkdir("Cid.pdf"));
+    else
+        QVERIFY(QFile::link(kind == "folder link" ? top.filePath("elsewhere") : outside, at));
+    m_desktop->expectFolder({"Select a folder for the slips...", {}, dialogFolder(programFolder(), true)}, folder);
     m_desktop->expect({"Error",
-                       QString("The slip for \"%1\" could not be saved as \"%2\".\n\n%3\n\n1 of the 3 slips was "
-                               "saved in %4 before this one; the rest were not saved.")
-                           .arg(results.at(1).giver, QDir::toNativeSeparators(blocked), reason,
-                                QDir::toNativeSeparators(folder.path())),
+                       QString("\"Cid.pdf\" in %1 is %2, not a file. Slips are never written through a link or in "
+                               "place of anything but a file.\n\nNo slips were saved. Move what is in the way, or "
+                               "choose another folder.")
+                           .arg(QDir::toNativeSeparators(folder), described),
                        Desktop::Icon::Critical, Desktop::Buttons::Ok},
                       Desktop::Answer::Ok);
     trigger(m_window.get(), "mnufileslipspdf");
     QVERIFY(!m_window->ResultsSaved);
-    QVERIFY(readBytes(folder.filePath(results.at(0).giver + ".pdf")).startsWith("%PDF"));
-    QVERIFY(!QFileInfo::exists(folder.filePath(results.at(2).giver + ".pdf")));
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+             QStringList{"Cid.pdf"});
+    const QStringList elsewhere = QDir(top.filePath("elsewhere")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    QCOMPARE(elsewhere, kind == "link" ? QStringList{"target.pdf"} : QStringList());
+    if (kind == "link")
+        QCOMPARE(readBytes(outside), QByteArray("someone else's"));
 }
 
 void TestSlips::fileNames_data()
@@ -718,8 +1150,12 @@ void TestSlips::fileNames_data()
                                                  "NUL_.txt.pdf", "COM10.pdf",    "Connie.pdf"};
     QTest::newRow("blanks") << QStringList{"", "   ", " Ann ", "Ann."}
                             << QStringList{"Giver.pdf", "Giver (2).pdf", "Ann.pdf", "Ann (2).pdf"};
+    // A name that is a file name as it stands keeps it; the others take the numbers.
     QTest::newRow("case and numbering") << QStringList{"Ann", "ANN", "Ann (2)", "ann"}
-                                        << QStringList{"Ann.pdf", "ANN (2).pdf", "Ann (2) (2).pdf", "ann (3).pdf"};
+                                        << QStringList{"Ann.pdf", "ANN (3).pdf", "Ann (2).pdf", "ann (4).pdf"};
+    QTest::newRow("cleaned up after a plain name")
+        << QStringList{".", "Giver", "a/b", "a_b", " Cid", "Cid"}
+        << QStringList{"Giver (2).pdf", "Giver.pdf", "a_b (2).pdf", "a_b.pdf", "Cid (2).pdf", "Cid.pdf"};
     QTest::newRow("300 characters") << QStringList{QString(300, 'x'), QString(300, 'x')}
                                     << QStringList{QString(200, 'x') + ".pdf", QString(200, 'x') + " (2).pdf"};
     QTest::newRow("300 two-byte characters")
@@ -829,6 +1265,7 @@ void TestSlips::maskedListAsAScreenReaderReadsIt()
     m_window->session().selectGiver(0);
     QVERIFY(m_window->pick());
     QCOMPARE(model->index(1, 1).data().toString(), QString("\u2022 \u2022 \u2022"));
+    m_desktop->expect(ShowsEveryPair, Desktop::Answer::Ok);
     trigger(m_window.get(), "mnuviewhide");
     QCOMPARE(model->index(0, 1).data(Qt::ToolTipRole).toString(), QString("Bob"));
 }
@@ -891,18 +1328,24 @@ void TestSlips::deleteMessagesNameNoPartner_data()
     QTest::addColumn<bool>("hidden");
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("pairQuestion");
+    QTest::addColumn<Desktop::Answer>("answer");
     QTest::addColumn<QString>("alert");
     // Ann has drawn Bob: Bob is still a giver, Ann still a recipient.
     QTest::newRow("shown, giver pool") << false << "mnueditgiverdel"
-                                       << "Bob"
+                                       << "Bob" << false << Desktop::Answer::Ok
                                        << "Bob has already been picked by Ann. Ann will be returned to the giver pool.";
+    // Ann would come back into the giver pool in sight, so it is asked first.
     QTest::newRow("hidden, giver pool")
         << true << "mnueditgiverdel"
-        << "Bob"
+        << "Bob" << true << Desktop::Answer::Ok
         << "Bob has already been picked. Whoever drew Bob will be returned to the giver pool.";
+    QTest::newRow("hidden, giver pool, declined") << true << "mnueditgiverdel"
+                                                  << "Bob" << true << Desktop::Answer::Cancel << QString();
+    // Bob goes back into the masked recipient pool: nothing shows.
     QTest::newRow("hidden, recipient pool")
         << true << "mnueditrecipdel"
-        << "Ann"
+        << "Ann" << false << Desktop::Answer::Ok
         << "Ann has already picked a name. It will be returned to the recipient pool.";
 }
 
@@ -911,6 +1354,8 @@ void TestSlips::deleteMessagesNameNoPartner()
     QFETCH(bool, hidden);
     QFETCH(QString, command);
     QFETCH(QString, name);
+    QFETCH(bool, pairQuestion);
+    QFETCH(Desktop::Answer, answer);
     QFETCH(QString, alert);
     m_window->session().enterNames({"Ann", "Bob", "Cid"});
     m_desktop->queueRandom({0.0});
@@ -925,9 +1370,121 @@ void TestSlips::deleteMessagesNameNoPartner()
                        "Delete \"" + name + "\" from participant list? (Will also be deleted from results if found.)",
                        Desktop::Icon::Question, Desktop::Buttons::OkCancel},
                       Desktop::Answer::Ok);
-    m_desktop->expect({"Alert", alert, Desktop::Icon::Information, Desktop::Buttons::Ok}, Desktop::Answer::Ok);
+    if (pairQuestion)
+        m_desktop->expect(
+            {"Please Confirm", "This shows a pair. Continue?", Desktop::Icon::Question, Desktop::Buttons::OkCancel},
+            answer);
+    if (!alert.isEmpty())
+        m_desktop->expect({"Alert", alert, Desktop::Icon::Information, Desktop::Buttons::Ok}, Desktop::Answer::Ok);
     trigger(m_window.get(), qPrintable(command));
-    QVERIFY(m_window->session().results().isEmpty());
+    QCOMPARE(m_window->session().results().isEmpty(), answer == Desktop::Answer::Ok);
+    QCOMPARE(m_window->session().givers().contains(name), answer != Desktop::Answer::Ok);
+}
+
+// While hidden, the recipient pool tells how many names are left in the hat and never which, to the eye and to a
+// screen reader; a pick, a return or Return all changes only the count.
+void TestSlips::recipientPoolShowsOnlyHowManyAreLeft()
+{
+    const QStringList names = {"Ann", "Bob", "Cid", "Dee"};
+    m_window->session().enterNames(names);
+    m_window->session().selectRecipient(2);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    auto* pool = m_window->findChild<QListView*>("List2");
+    const auto poolTexts = [&] {
+        QStringList texts = accessibleTexts(QAccessible::queryAccessibleInterface(pool));
+        for (int row = 0; row < pool->model()->rowCount(); ++row) {
+            for (int role : {Qt::DisplayRole, Qt::ToolTipRole, Qt::AccessibleTextRole, Qt::AccessibleDescriptionRole})
+                texts.append(pool->model()->index(row, 0).data(role).toString());
+        }
+        return texts.join('\n');
+    };
+    const auto showsNoName = [&](const char* step) {
+        const QString shown = poolTexts();
+        for (const QString& name : names)
+            QVERIFY2(!shown.contains(name), qPrintable(QString(step) + ": " + shown));
+    };
+    QVERIFY(poolTexts().contains("Cid"));
+
+    trigger(m_window.get(), "mnuviewhide");
+    QCOMPARE(pool->model()->rowCount(), 1);
+    QCOMPARE(pool->model()->index(0, 0).data().toString(), QString("4 names left in the hat"));
+    QCOMPARE(pool->accessibleName(), QString("Recipient pool"));
+    // A name selected before would stay in reach of the pool's commands.
+    QCOMPARE(m_window->session().selectedRecipient(), -1);
+    QVERIFY(!m_window->findChild<QAction*>("mnueditrecipdel")->isEnabled());
+    showsNoName("hidden");
+
+    m_window->session().selectGiver(0);
+    QVERIFY(m_window->pick());
+    QCOMPARE(pool->model()->index(0, 0).data().toString(), QString("3 names left in the hat"));
+    showsNoName("after a pick");
+
+    // Returning a pair shows nothing: its giver was in sight already, its recipient goes back into the hat.
+    m_window->session().selectResult(0);
+    m_desktop->expect(
+        {"Please Confirm", "Return selected names to the pools?", Desktop::Icon::Question, Desktop::Buttons::OkCancel},
+        Desktop::Answer::Ok);
+    trigger(m_window.get(), "mnueditselback");
+    QCOMPARE(pool->model()->index(0, 0).data().toString(), QString("4 names left in the hat"));
+    showsNoName("after a return");
+    QVERIFY(m_window->AutoPickAll().completed);
+    QCOMPARE(pool->model()->index(0, 0).data().toString(), QString("No names left in the hat"));
+    m_desktop->expect(
+        {"Please Confirm", "Return all names to the pools?", Desktop::Icon::Question, Desktop::Buttons::OkCancel},
+        Desktop::Answer::Ok);
+    trigger(m_window.get(), "mnueditallback");
+    showsNoName("after Return all");
+
+    // Shown again, the pool lists its names and selects through the session as before.
+    trigger(m_window.get(), "mnuviewhide");
+    QCOMPARE(pool->model()->rowCount(), 4);
+    QCOMPARE(pool->selectionModel(), m_window->session().recipientSelection());
+    pool->setCurrentIndex(pool->model()->index(1, 0));
+    QCOMPARE(m_window->session().selectedRecipient(), 1);
+}
+
+void TestSlips::showingTheRecipientsAgainAsks()
+{
+    auto* hide = m_window->findChild<QAction*>("mnuviewhide");
+    auto* results = m_window->findChild<QTreeView*>("ListView1")->model();
+    // Nothing drawn: nothing to give away, nothing asked.
+    trigger(m_window.get(), "mnuviewhide");
+    trigger(m_window.get(), "mnuviewhide");
+    QVERIFY(!hide->isChecked());
+
+    trigger(m_window.get(), "mnuviewhide");
+    drawAll({"Ann", "Bob", "Cid"});
+    m_desktop->expect(ShowsEveryPair, Desktop::Answer::Cancel);
+    trigger(m_window.get(), "mnuviewhide");
+    QVERIFY(hide->isChecked() && m_window->recipientsHidden());
+    QCOMPARE(results->index(0, 1).data().toString(), QString("\u2022 \u2022 \u2022"));
+    QCOMPARE(m_window->findChild<QListView*>("List2")->model()->rowCount(), 1);
+    QCOMPARE(programSettings().GetSetting("Options", "Hide recipients", "<none>"), QString("1"));
+
+    m_desktop->expect(ShowsEveryPair, Desktop::Answer::Ok);
+    trigger(m_window.get(), "mnuviewhide");
+    QVERIFY(!hide->isChecked());
+    QCOMPARE(results->index(0, 1).data().toString(), m_window->session().results().at(0).recipient);
+    QCOMPARE(programSettings().GetSetting("Options", "Hide recipients", "<none>"), QString("0"));
+}
+
+// The draw's candidates (the names a giver could draw) have no list in the window, seen or unseen, that a screen
+// reader could walk.
+void TestSlips::candidateListIsNotInTheWindow()
+{
+    m_window->session().enterNames({"Ann", "Bob", "Cid"});
+    pickFirstGivers(m_window.get(), 1);
+    QVERIFY(!m_window->session().candidates().isEmpty());
+    QStringList lists;
+    for (const QAbstractItemView* view : m_window->findChildren<QAbstractItemView*>()) {
+        if (qobject_cast<const QHeaderView*>(view))
+            continue;
+        lists.append(view->objectName());
+        QVERIFY(view->model() != m_window->session().candidateModel());
+    }
+    lists.sort();
+    QCOMPARE(lists, QStringList({"Combo1", "List2", "ListView1"}));
 }
 
 QTEST_MAIN(TestSlips)

@@ -78,13 +78,25 @@ QString stemOf(const QString& giver)
 
 QStringList slipFileNames(const QStringList& givers)
 {
-    QStringList names;
-    names.reserve(givers.size());
+    QStringList names(givers.size());
     QSet<QString> taken;
+    // A giver whose name is already a file name keeps it, whoever comes first: a name that had to be cleaned up, or
+    // a second giver of the same name, must not take it away from them.
+    QList<QString> stems(givers.size());
+    for (qsizetype i = 0; i < givers.size(); ++i) {
+        stems[i] = stemOf(givers.at(i));
+        const QString plain = stems.at(i) + QStringLiteral(".pdf");
+        if (stems.at(i) == givers.at(i) && !taken.contains(plain.toCaseFolded())) {
+            taken.insert(plain.toCaseFolded());
+            names[i] = plain;
+        }
+    }
     // Where each name's numbering goes on, so that many givers of one name cost no more than as many names.
     QHash<QString, int> next;
-    for (const QString& giver : givers) {
-        const QString stem = stemOf(giver);
+    for (qsizetype i = 0; i < givers.size(); ++i) {
+        if (!names.at(i).isEmpty())
+            continue;
+        const QString& stem = stems.at(i);
         QString name = stem + QStringLiteral(".pdf");
         if (taken.contains(name.toCaseFolded())) {
             int& n = next[stem.toCaseFolded()];
@@ -93,7 +105,7 @@ QStringList slipFileNames(const QStringList& givers)
                 ++n;
         }
         taken.insert(name.toCaseFolded());
-        names.append(name);
+        names[i] = name;
     }
     return names;
 }

@@ -193,7 +193,8 @@ QString saveTarget(const QString& path)
 
 } // namespace
 
-bool saveWholeFile(const QString& path, const QByteArray& bytes, QString* reason, StaleTemporaries stale)
+bool saveWholeFile(const QString& path, const QByteArray& bytes, QString* reason, StaleTemporaries stale,
+                   NewFileAccess access)
 {
     const QString target = saveTarget(path);
     if (damagedFile() == target)
@@ -204,10 +205,16 @@ bool saveWholeFile(const QString& path, const QByteArray& bytes, QString* reason
     if (stale == StaleTemporaries::Clear)
         removeStaleTemporaries(folder.path(), {targetInfo.fileName()});
 
+    // Made private from the start, so that not even a temporary file a killed save leaves can be read by others.
+    const QFile::Permissions created = access == NewFileAccess::OwnerOnly
+                                           ? QFile::ReadOwner | QFile::WriteOwner
+                                           : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                                 QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
     QFile temporary;
     for (int attempt = 0; attempt < 16; ++attempt) {
         temporary.setFileName(temporaryName(folder, name));
-        if (temporary.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered) || !temporary.exists())
+        if (temporary.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered, created) ||
+            !temporary.exists())
             break;
     }
     if (!temporary.isOpen()) {

@@ -13,10 +13,14 @@ class QWidget;
 // them with removeStaleTemporaries() and saves each with AlreadyCleared.
 enum class StaleTemporaries { Clear, AlreadyCleared };
 
+// Who may read a file that is new: its owner alone (a file that holds pairs, and its temporary file), or whoever
+// the system's defaults let. A replaced file keeps the permissions it had either way.
+enum class NewFileAccess { OwnerOnly, SystemDefault };
+
 // Writes `bytes` as the whole file at `path`: the file is replaced only once the new content is complete, so a
 // failure leaves any earlier file as it was. On failure returns false and sets `reason` to the system's reason.
 bool saveWholeFile(const QString& path, const QByteArray& bytes, QString* reason,
-                   StaleTemporaries stale = StaleTemporaries::Clear);
+                   StaleTemporaries stale = StaleTemporaries::Clear, NewFileAccess access = NewFileAccess::OwnerOnly);
 
 // Whether a file could be saved at `path` now, found out before long work rather than after it; when not, sets
 // `reason` to the system's reason. Nothing is written.

@@ -22,6 +22,7 @@
 #include "platform/FileSizeLimit.h"
 #include "platform/ProgramFolder.h"
 #include "recovery/RecoveryKeeper.h"
+#include "session/HatCountModel.h"
 #include "shell/MailLink.h"
 #include "shell/Maker.h"
 #include "shell/Module1.h"
@@ -155,10 +156,9 @@ void Form2::buildWindow()
     Command5 = placed(new QPushButton(QStringLiteral("Print"), Frame1), "Command5", tw.rect(1590, 4650, 1425, 405));
     Command5->setToolTip(QStringLiteral("Print the results"));
 
-    // Scratch list of the draw's candidates: part of the window, never shown.
-    List1 = poolView(client, "List1", tw.rect(4860, 1860, 1095, 1230));
-    List1->setModel(m_session.candidateModel());
-    List1->hide();
+    // The draw's candidate list stays in the session alone: a list in the window, even an unseen one, would still be
+    // read out by a screen reader, and it holds the names the giver could draw.
+    m_hatCount = new HatCountModel(m_session.recipientModel(), this);
 
     // Red frames the tutorial flashes around the controls it explains; transparent to the mouse.
     const struct {
@@ -245,6 +245,7 @@ void Form2::buildMenus()
                 {"mnufileprint", "&Print results", &Form2::mnufileprint_Click},
                 {"mnufileslips", "Print s&lips...", &Form2::mnufileslips_Click},
                 {"mnufileslipspdf", "Save slips as PDF &files...", &Form2::mnufileslipspdf_Click},
+                {"mnufileslipsone", "One slip per s&heet", &Form2::mnufileslipsone_Click},
                 {"mnufilesep3", "-", nullptr},
                 {"mnueditclearpools", "&Clear all and start new session", &Form2::mnueditclearpools_Click},
                 {"mnufilesep2", "-", nullptr},
@@ -268,6 +269,7 @@ void Form2::buildMenus()
                                              {"mnuviewhide", "&Hide recipients", &Form2::mnuviewhide_Click},
                                          });
     action("mnuviewhide")->setCheckable(true);
+    action("mnufileslipsone")->setCheckable(true);
     action("mnuviewhide")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
     addMenu(barMenu("mnuhelp", "&Help"),
             {
@@ -293,6 +295,9 @@ void Form2::buildMenus()
     addMenu(mnurespop, {
                            {"mnurespopret", "Return giver and recipient to pools", &Form2::mnurespopret_Click},
                            {"mnurespopretall", "Return all to pools", &Form2::mnurespopretall_Click},
+                           {"mnurespopsep1", "-", nullptr},
+                           {"mnurespopslipsave", "Save slip for this giver...", &Form2::mnurespopslipsave_Click},
+                           {"mnurespopslipprint", "Print slip for this giver", &Form2::mnurespopslipprint_Click},
                        });
     mnurespop->setDefaultAction(action("mnurespopret"));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "hook/IMessageSink.h"
+#include "printing/SlipLayout.h"
 #include "session/Session.h"
 #include "settings/CRegSettings.h"
 
@@ -10,8 +11,10 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class Form4;
+class HatCountModel;
 class Printer;
 class QSessionManager;
 class RecoveryKeeper;
@@ -107,6 +110,7 @@ public slots:
     void mnueditdetails_Click();
     void mnufileslips_Click();
     void mnufileslipspdf_Click();
+    void mnufileslipsone_Click();
     void mnuviewhide_Click();
     void mnuhelptopics_Click();
     void mnuhelptut_Click();
@@ -118,6 +122,9 @@ public slots:
     void mnupoolsdel_Click();
     void mnurespopret_Click();
     void mnurespopretall_Click();
+    // One giver's slip again (a lost one), without showing anything of the pairs on screen.
+    void mnurespopslipsave_Click();
+    void mnurespopslipprint_Click();
 
     // The status bar's link to the gift ideas: a click on the panel that reads like the second panel, and the
     // pointing hand strictly inside the second panel (x in the status bar's own coordinates).
@@ -148,6 +155,11 @@ private:
     bool printDocument(const QString& what, int steps, const PrintLayout& layout, const QStringList& texts = {});
     // Takes up the choices kept from the last run that change what the window shows.
     void restoreViewOptions();
+    // How the slips go on paper: as the option says, or, while the recipients are hidden, as the organiser answers
+    // when asked whether to print them one to a sheet; nothing when the organiser cancels.
+    std::optional<SlipSheet> slipSheet();
+    // Masks or shows the recipients in the results and in the recipient pool.
+    void showRecipientsHidden(bool hidden);
     // Asks before leaving unsaved results; returns false when the user wants to stay.
     bool Form_Unload();
     // The exit question alone, asked only when results are unsaved; false when the user wants to stay.
@@ -210,7 +222,6 @@ private:
     QLabel* Label2;
     QListView* Combo1;
     QListView* List2;
-    QListView* List1;
     QTreeView* ListView1;
     QPushButton* Command1;
     QPushButton* Command2;
@@ -226,6 +237,8 @@ private:
     bool m_toldKeepingFailed = false;
     StatusPanel* m_giftPanel;
     std::array<QFrame*, 5> m_shapes{};
+    // What the recipient pool shows while the recipients are hidden.
+    HatCountModel* m_hatCount = nullptr;
     QMenu* mnupools;
     QMenu* mnurespop;
 

@@ -160,6 +160,12 @@ void Form2::mnupoolsdel_Click()
                    QStringLiteral("Delete \"") + name +
                        QStringLiteral("\" from participant list? (Will also be deleted from results if found.)")))
         return;
+    // A name of the giver pool that was drawn sends whoever drew it back to the giver pool, in plain sight: while the
+    // recipients are hidden that shows a pair, so it is asked first. A giver's recipient going back goes into the
+    // masked recipient pool and shows nothing.
+    if (giverPool && recipientsHidden() && m_session.findPairByRecipient(name) >= 0 &&
+        !confirmed(this, QStringLiteral("Please Confirm"), QStringLiteral("This shows a pair. Continue?")))
+        return;
 
     m_session.deleteFromPool(*pool, index, [this, giverPool, &name](const ResultPair& pair) {
         // With the recipients hidden the message names nobody but the one being deleted: naming the partner would

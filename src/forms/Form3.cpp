@@ -350,7 +350,8 @@ void Form3::Command7_Click()
     Settings.SaveSetting(QStringLiteral("Options"), QStringLiteral("Last Used Folder"), path);
 
     QString reason;
-    if (!saveWholeFile(path, writeNameList(m_names->stringList()), &reason)) {
+    if (!saveWholeFile(path, writeNameList(m_names->stringList()), &reason, StaleTemporaries::Clear,
+                       NewFileAccess::SystemDefault)) {
         showSaveError(this, path, reason);
         return;
     }

@@ -1,6 +1,8 @@
 #include "FrmDetails.h"
 
 #include "FocusMark.h"
+#include "platform/Desktop.h"
+#include "printing/SlipCheck.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -64,7 +66,7 @@ FrmDetails::FrmDetails(QWidget* owner, const ExchangeDetails& details)
     CmdOK->setDefault(true);
     CmdCancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
     CmdCancel->setObjectName(QStringLiteral("CmdCancel"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::accepted, this, &FrmDetails::CmdOK_Click);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto* layout = new QVBoxLayout(this);
@@ -78,6 +80,19 @@ FrmDetails::FrmDetails(QWidget* owner, const ExchangeDetails& details)
 
 ExchangeDetails FrmDetails::details() const
 {
-    return {TxtTitle->text(), TxtLimit->text(), TxtDate->text(), TxtPlace->text(),
-            TxtNote->toPlainText().left(NoteLimit)};
+    return {TxtTitle->text(), TxtLimit->text(), TxtDate->text(), TxtPlace->text(), TxtNote->toPlainText()};
+}
+
+const QString FrmDetails::TooLong = QStringLiteral("These details do not all fit on a slip. Shorten them, or leave out "
+                                                   "what the givers do not need.");
+
+void FrmDetails::CmdOK_Click()
+{
+    const ExchangeDetails typed = details();
+    if (typed.note.size() > NoteLimit || !detailsFitOnPaper(typed)) {
+        Desktop::current().message(
+            this, {QStringLiteral("Alert"), TooLong, Desktop::Icon::Exclamation, Desktop::Buttons::Ok});
+        return;
+    }
+    accept();
 }

@@ -19,10 +19,16 @@ public:
     // What the boxes hold now.
     ExchangeDetails details() const;
 
-    // A note longer than this is cut when OK is pressed: it has to fit on a slip.
+    // The longest note OK takes; less may be all that fits a slip with the other details.
     static constexpr int NoteLimit = 300;
 
+    // The message OK gives for details that do not all fit on a slip; the dialog then stays open.
+    static const QString TooLong;
+
 private:
+    // Takes the details only when all of them print on every slip.
+    void CmdOK_Click();
+
     QLineEdit* TxtTitle;
     QLineEdit* TxtLimit;
     QLineEdit* TxtDate;

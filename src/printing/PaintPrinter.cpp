@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QFontMetricsF>
 #include <QGlyphRun>
+#include <QImage>
 #include <QPageLayout>
 #include <QPdfWriter>
 #include <QPrinter>
@@ -12,6 +13,7 @@
 #include <QRawFont>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
+#include <QtMath>
 
 #include <algorithm>
 
@@ -120,25 +122,54 @@ bool PaintPrinter::startDoc()
 
 // A PDF cannot show a character whose only glyph is a colour bitmap (the colour emoji fonts): the writer leaves
 // nothing where it stood, not even a gap in the text, and a name would come out silently shortened. Such a
-// character (with whatever joins it into one) is printed as U+FFFD instead, which every text font has, visibly
-// standing for what could not be drawn. Measuring goes through the same change, so the layout fits what is drawn.
-QString PaintPrinter::printable(const QString& text) const
+// character (with whatever joins it into one) goes into the page as a picture of itself instead, drawn from the
+// colour font; everything else stays text that can be searched and copied. Measuring needs no change: the picture
+// takes the glyph's own room.
+void PaintPrinter::paintText(const QPointF& baseline, const QString& text)
 {
-    if (!m_pdf)
-        return text;
     // Letters of every script are drawn from outline fonts; only symbols and emoji, from U+2000 on (surrogate pairs
     // included), can land in a bitmap-only font.
-    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x2000; }))
-        return text;
-    QString result;
+    if (!m_pdf || std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x2000; })) {
+        m_painter.drawText(baseline, text);
+        return;
+    }
+    QPointF at = baseline;
+    QString run;
+    const auto flush = [&] {
+        if (run.isEmpty())
+            return;
+        m_painter.drawText(at, run);
+        at.rx() += m_metrics->horizontalAdvance(run);
+        run.clear();
+    };
     QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text);
     qsizetype start = 0;
     for (qsizetype end = clusters.toNextBoundary(); end != -1; end = clusters.toNextBoundary()) {
         const QString cluster = text.mid(start, end - start);
-        result += drawableInPdf(cluster) ? cluster : QString(QChar::ReplacementCharacter);
         start = end;
+        if (drawableInPdf(cluster)) {
+            run += cluster;
+            continue;
+        }
+        flush();
+        const qreal width = m_metrics->horizontalAdvance(cluster);
+        // Drawn large and scaled down into the glyph's room, so that it stays sharp at any size.
+        QFont large = m_painter.font();
+        large.setPixelSize(128);
+        const QFontMetricsF measure(large);
+        QImage picture(QSize(qCeil(measure.horizontalAdvance(cluster)), qCeil(measure.height())),
+                       QImage::Format_ARGB32_Premultiplied);
+        if (!picture.isNull()) {
+            picture.fill(Qt::transparent);
+            QPainter painter(&picture);
+            painter.setFont(large);
+            painter.drawText(QPointF(0, measure.ascent()), cluster);
+            painter.end();
+            m_painter.drawImage(QRectF(at.x(), at.y() - m_metrics->ascent(), width, m_metrics->height()), picture);
+        }
+        at.rx() += width;
     }
-    return result;
+    flush();
 }
 
 bool PaintPrinter::drawableInPdf(const QString& cluster) const
@@ -166,7 +197,7 @@ bool PaintPrinter::drawableInPdf(const QString& cluster) const
 
 float PaintPrinter::textWidth(const QString& text) const
 {
-    return float(m_metrics->horizontalAdvance(printable(text)) / m_scaleX);
+    return float(m_metrics->horizontalAdvance(text) / m_scaleX);
 }
 
 // One line of any text is as high as the font's line.
@@ -177,7 +208,7 @@ float PaintPrinter::textHeight(const QString&) const
 
 void PaintPrinter::drawText(float x, float y, const QString& text)
 {
-    m_painter.drawText(device(x, y + m_ascent), printable(text));
+    paintText(device(x, y + m_ascent), text);
 }
 
 float PaintPrinter::lineHeight() const
@@ -244,7 +275,7 @@ void PaintPrinter::printTurned(float x, float y, const QString& text)
     m_painter.save();
     m_painter.translate(device(x, y));
     m_painter.rotate(180);
-    m_painter.drawText(QPointF(0, m_ascent * m_scaleY), printable(text));
+    paintText(QPointF(0, m_ascent * m_scaleY), text);
     m_painter.restore();
 }
 

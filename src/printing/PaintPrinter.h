@@ -64,8 +64,8 @@ private:
     // inch; once the document has ended, pdfData() holds it.
     void paintIntoPdf(const QPageLayout& layout, int resolution);
     QPointF device(float x, float y) const { return {x * m_scaleX, y * m_scaleY}; }
-    // `text` as it can be printed: see the definition.
-    QString printable(const QString& text) const;
+    // Draws `text` from the baseline point `baseline`, in device units: see the definition.
+    void paintText(const QPointF& baseline, const QString& text);
     bool drawableInPdf(const QString& cluster) const;
 
     std::unique_ptr<QPrinter> m_printer;

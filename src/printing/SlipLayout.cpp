@@ -13,6 +13,10 @@ namespace
 constexpr float TwipsPerPoint = 20;
 // Below this no printer's text can be read; a text that would need less is wrapped over more lines instead.
 constexpr float SmallestSize = 5;
+// Space after each block of text, in lines of it: roomy while the texts fit, tight when they would not otherwise.
+constexpr float RoomyGap = 0.5f;
+constexpr float TightGap = 0.15f;
+const QString Ellipsis = QStringLiteral("\u2026");
 constexpr int Columns = 2;
 constexpr int Rows = SlipsPerPage / Columns;
 
@@ -61,6 +65,10 @@ struct Block {
 struct Fitted {
     QList<Block> blocks;
     float height = 0;
+    // Space after each block, in its lines.
+    float gap = RoomyGap;
+    // Something had to be shortened with an ellipsis to fit.
+    bool elided = false;
 };
 
 // The words of `text` in lines no wider than `width`, as wrapText describes; `measure` gives a text's width.
@@ -132,6 +140,16 @@ public:
     ~SlipPainter() { m_printer.setFontSize(0); }
 
     void slip(const Box& slip, const ResultPair& pair, const ExchangeDetails& details, bool foldingNote);
+    // Lays out the inside's message and the front of a slip the size of `slip` without printing them: whether a
+    // name had to be shortened.
+    bool namesCut(const Box& slip, const ResultPair& pair);
+    // Whether every detail line fits the details panel of a slip the size of `slip`.
+    bool detailsFit(const Box& slip, const ExchangeDetails& details);
+    // A giver's slip to be read on a screen: upright on one page, the giver's name, the recipient and the details
+    // one under the other.
+    void screen(const Box& page, const ResultPair& pair, const ExchangeDetails& details);
+    bool screenNamesCut(const Box& page, const ResultPair& pair);
+    bool screenDetailsFit(const Box& page, const ExchangeDetails& details);
     void cutLines(const Box& area, int slips, float width, float height);
     void note(const QString& text, const Box& box);
 
@@ -139,6 +157,24 @@ private:
     float width(float size, const QString& text);
     void setSize(float size);
     Fitted fit(const QList<Text>& texts, const Box& box);
+    Fitted setAt(const QList<Text>& texts, float width, float scale, float gap, bool* wordsCut);
+    // `head` shortened at its end to the most that, followed by an ellipsis and `tail`, fits `box` at the smallest
+    // size (or at `size`, when smaller).
+    Fitted elide(const QString& head, const QString& tail, float size, const Box& box);
+    // The giver's message and the recipient in the inside's panel: the recipient is the one thing a slip must show,
+    // so where both cannot fit the giver's name gives way first, and an overlong recipient ends in an ellipsis.
+    Fitted fitMessage(const ResultPair& pair, float messageSize, float recipientSize, const Box& box);
+    Fitted fitFront(const ResultPair& pair, float size, const Box& box);
+    // The panels of a slip and the sizes their texts would like.
+    struct Panels {
+        Box front, back, inside, message, details;
+        float frontSize, noteSize, messageSize, recipientSize, detailsSize;
+    };
+    static Panels panelsOf(const Box& slip);
+    // The same for a page read on a screen: the front is the heading, the message and the recipient the middle,
+    // the details the rest; nothing is turned.
+    static Panels screenPanelsOf(const Box& page);
+    Fitted fitDetails(const ExchangeDetails& details, const Panels& panels);
     void place(const Fitted& fitted, const Box& box, bool turned, const Box& turnAbout = {});
 
     Printer& m_printer;
@@ -173,8 +209,30 @@ float SlipPainter::width(float size, const QString& text)
     return measured;
 }
 
+Fitted SlipPainter::setAt(const QList<Text>& texts, float width, float scale, float gap, bool* wordsCut)
+{
+    Fitted fitted;
+    fitted.gap = gap;
+    *wordsCut = false;
+    for (const Text& text : texts) {
+        const float size = std::max(text.size * scale, std::min(text.size, SmallestSize));
+        setSize(size);
+        Block block{size, m_printer.textHeight(QStringLiteral("X")), {}, {}};
+        bool cut = false;
+        block.lines = wrapWords([this, size](const QString& part) { return this->width(size, part); }, text.text, width,
+                                &cut, &block.widths);
+        *wordsCut = *wordsCut || cut;
+        fitted.height += block.lineHeight * (float(block.lines.size()) + gap);
+        fitted.blocks.append(block);
+    }
+    if (!fitted.blocks.isEmpty())
+        fitted.height -= fitted.blocks.constLast().lineHeight * gap;
+    return fitted;
+}
+
 // Sets the texts in lines as wide as `box`, shrinking all of them alike until together (with a gap of half a line
-// after each) they fit its height without cutting a word, or until the smallest of them reaches SmallestSize.
+// after each) they fit its height without cutting a word, or until the smallest of them reaches SmallestSize; there
+// the gaps close up before anything is given up.
 Fitted SlipPainter::fit(const QList<Text>& texts, const Box& box)
 {
     float smallest = 0;
@@ -182,25 +240,77 @@ Fitted SlipPainter::fit(const QList<Text>& texts, const Box& box)
         smallest = smallest == 0 ? text.size : std::min(smallest, text.size);
     float scale = 1;
     for (;;) {
-        Fitted fitted;
         bool wordsCut = false;
-        for (const Text& text : texts) {
-            const float size = std::max(text.size * scale, std::min(text.size, SmallestSize));
-            setSize(size);
-            Block block{size, m_printer.textHeight(QStringLiteral("X")), {}, {}};
-            bool cut = false;
-            block.lines = wrapWords([this, size](const QString& part) { return width(size, part); }, text.text, box.w,
-                                    &cut, &block.widths);
-            wordsCut = wordsCut || cut;
-            fitted.height += block.lineHeight * (float(block.lines.size()) + 0.5f);
-            fitted.blocks.append(block);
-        }
-        if (!fitted.blocks.isEmpty())
-            fitted.height -= fitted.blocks.constLast().lineHeight * 0.5f;
-        if ((fitted.height <= box.h && !wordsCut) || smallest * scale <= SmallestSize)
+        Fitted fitted = setAt(texts, box.w, scale, RoomyGap, &wordsCut);
+        if (fitted.height <= box.h && !wordsCut)
             return fitted;
+        if (smallest * scale <= SmallestSize) {
+            if (fitted.height <= box.h || texts.size() < 2)
+                return fitted;
+            return setAt(texts, box.w, scale, TightGap, &wordsCut);
+        }
         scale *= 0.85f;
     }
+}
+
+Fitted SlipPainter::elide(const QString& head, const QString& tail, float size, const Box& box)
+{
+    size = std::min(size, SmallestSize);
+    const auto attempt = [&](qsizetype keep) {
+        bool cut = false;
+        return setAt({{head.left(keep) + Ellipsis + tail, size}}, box.w, 1, TightGap, &cut);
+    };
+    // The longest start that fits, found by halving: a longer start never takes fewer lines.
+    qsizetype fits = 0;
+    qsizetype tooLong = head.size();
+    while (tooLong - fits > 1) {
+        const qsizetype middle = (fits + tooLong) / 2;
+        (attempt(middle).height <= box.h ? fits : tooLong) = middle;
+    }
+    if (fits > 0 && head.at(fits - 1).isHighSurrogate())
+        --fits;
+    Fitted fitted = attempt(fits);
+    fitted.elided = true;
+    return fitted;
+}
+
+Fitted SlipPainter::fitMessage(const ResultPair& pair, float messageSize, float recipientSize, const Box& box)
+{
+    Fitted whole = fit({{messageText(pair), messageSize}, {pair.recipient, recipientSize}}, box);
+    if (whole.height <= box.h)
+        return whole;
+
+    // The least the message can be: the giver's first letter and the words that lead to the recipient.
+    const QString lead = messageText({QString(), QString()});
+    const QString first = pair.giver.left(pair.giver.size() > 1 && pair.giver.at(0).isHighSurrogate() ? 2 : 1);
+    bool cut = false;
+    const Fitted least =
+        setAt({{first + Ellipsis + lead, std::min(messageSize, SmallestSize)}}, box.w, 1, TightGap, &cut);
+    const float gap = least.blocks.constLast().lineHeight * TightGap;
+    Box room{box.x, box.y, box.w, box.h - least.height - gap};
+    Fitted recipient = fit({{pair.recipient, recipientSize}}, room);
+    if (recipient.height > room.h)
+        recipient = elide(pair.recipient, QString(), recipientSize, room);
+
+    room = Box{box.x, box.y, box.w, box.h - recipient.height - gap};
+    Fitted message = fit({{messageText(pair), messageSize}}, room);
+    if (message.height > room.h)
+        message = elide(pair.giver, lead, messageSize, room);
+
+    Fitted both;
+    both.gap = TightGap;
+    both.elided = message.elided || recipient.elided;
+    both.blocks = message.blocks + recipient.blocks;
+    both.height = message.height + message.blocks.constLast().lineHeight * TightGap + recipient.height;
+    return both;
+}
+
+Fitted SlipPainter::fitFront(const ResultPair& pair, float size, const Box& box)
+{
+    Fitted front = fit({{frontText(pair), size}}, box);
+    if (front.height > box.h)
+        front = elide(frontText(pair), QString(), size, box);
+    return front;
 }
 
 // Prints the blocks centred in `box`, upright or turned half a turn about `turnAbout`. What does not fit even at
@@ -223,7 +333,7 @@ void SlipPainter::place(const Fitted& fitted, const Box& box, bool turned, const
             }
             top += block.lineHeight;
         }
-        top += block.lineHeight * 0.5f;
+        top += block.lineHeight * fitted.gap;
     }
 }
 
@@ -232,7 +342,7 @@ void SlipPainter::note(const QString& text, const Box& box)
     place(fit({{text, std::min(box.h / TwipsPerPoint * 0.8f, 9.0f)}}, box), box, false);
 }
 
-void SlipPainter::slip(const Box& slip, const ResultPair& pair, const ExchangeDetails& details, bool foldingNote)
+SlipPainter::Panels SlipPainter::panelsOf(const Box& slip)
 {
     // Sizes follow the slip, so a slip on a page of its own reads as well as one of eight; the caps keep a large
     // slip from shouting.
@@ -243,29 +353,88 @@ void SlipPainter::slip(const Box& slip, const ResultPair& pair, const ExchangeDe
     const float halfH = slip.h / 2;
     const float midX = slip.centreX();
     const float midY = slip.centreY();
-
-    const Box front = Box{slip.x, midY, halfW, halfH}.inset(padding);
-    place(fit({{frontText(pair), size(0.26f, 60)}}, front), front, false);
-    if (foldingNote) {
-        const Box back = Box{midX, midY, halfW, halfH}.inset(padding);
-        place(fit({{FoldingNote, size(0.055f, 9)}}, back), back, false);
-    }
-
     // The inside opens like a card: the message on its left page, the details on its right. Laid out the right way
     // up, then turned about the middle of the upper half, which puts the left page on the right of the sheet.
-    const Box inside{slip.x, slip.y, slip.w, halfH};
-    const Box message = Box{slip.x, slip.y, halfW, halfH}.inset(padding);
-    place(fit({{messageText(pair), size(0.1f, 18)}, {pair.recipient, size(0.2f, 40)}}, message), message, true, inside);
-    const Box right = Box{midX, slip.y, halfW, halfH}.inset(padding);
+    return {Box{slip.x, midY, halfW, halfH}.inset(padding),
+            Box{midX, midY, halfW, halfH}.inset(padding),
+            Box{slip.x, slip.y, slip.w, halfH},
+            Box{slip.x, slip.y, halfW, halfH}.inset(padding),
+            Box{midX, slip.y, halfW, halfH}.inset(padding),
+            size(0.26f, 60),
+            size(0.055f, 9),
+            size(0.1f, 18),
+            size(0.2f, 40),
+            size(0.08f, 14)};
+}
+
+Fitted SlipPainter::fitDetails(const ExchangeDetails& details, const Panels& panels)
+{
+    const Box& right = panels.details;
     if (right.w != m_detailsW || right.h != m_detailsH) {
         QList<Text> lines;
         for (const QString& line : details.slipLines())
-            lines.append({line, size(0.08f, 14)});
+            lines.append({line, panels.detailsSize});
         m_details = lines.isEmpty() ? Fitted{} : fit(lines, right);
         m_detailsW = right.w;
         m_detailsH = right.h;
     }
-    place(m_details, right, true, inside);
+    return m_details;
+}
+
+SlipPainter::Panels SlipPainter::screenPanelsOf(const Box& page)
+{
+    const Box inner = page.inset(std::min(page.w, page.h) * 0.08f);
+    const float heading = inner.h * 0.2f;
+    const float middle = inner.h * 0.4f;
+    const Box front{inner.x, inner.y, inner.w, heading};
+    const Box message{inner.x, inner.y + heading, inner.w, middle};
+    const Box details{inner.x, inner.y + heading + middle, inner.w, inner.h - heading - middle};
+    return {front, {}, message, message, details, 32, 0, 20, 40, 16};
+}
+
+void SlipPainter::screen(const Box& page, const ResultPair& pair, const ExchangeDetails& details)
+{
+    const Panels panels = screenPanelsOf(page);
+    place(fitFront(pair, panels.frontSize, panels.front), panels.front, false);
+    place(fitMessage(pair, panels.messageSize, panels.recipientSize, panels.message), panels.message, false);
+    place(fitDetails(details, panels), panels.details, false);
+}
+
+bool SlipPainter::screenNamesCut(const Box& page, const ResultPair& pair)
+{
+    const Panels panels = screenPanelsOf(page);
+    return fitFront(pair, panels.frontSize, panels.front).elided ||
+           fitMessage(pair, panels.messageSize, panels.recipientSize, panels.message).elided;
+}
+
+bool SlipPainter::screenDetailsFit(const Box& page, const ExchangeDetails& details)
+{
+    const Panels panels = screenPanelsOf(page);
+    return fitDetails(details, panels).height <= panels.details.h;
+}
+
+void SlipPainter::slip(const Box& slip, const ResultPair& pair, const ExchangeDetails& details, bool foldingNote)
+{
+    const Panels panels = panelsOf(slip);
+    place(fitFront(pair, panels.frontSize, panels.front), panels.front, false);
+    if (foldingNote)
+        place(fit({{FoldingNote, panels.noteSize}}, panels.back), panels.back, false);
+    place(fitMessage(pair, panels.messageSize, panels.recipientSize, panels.message), panels.message, true,
+          panels.inside);
+    place(fitDetails(details, panels), panels.details, true, panels.inside);
+}
+
+bool SlipPainter::namesCut(const Box& slip, const ResultPair& pair)
+{
+    const Panels panels = panelsOf(slip);
+    return fitFront(pair, panels.frontSize, panels.front).elided ||
+           fitMessage(pair, panels.messageSize, panels.recipientSize, panels.message).elided;
+}
+
+bool SlipPainter::detailsFit(const Box& slip, const ExchangeDetails& details)
+{
+    const Panels panels = panelsOf(slip);
+    return fitDetails(details, panels).height <= panels.details.h;
 }
 
 // The dashed lines to cut along and the dotted folds of the first `slips` places of a page, each line drawn once
@@ -310,14 +479,72 @@ QStringList wrapText(const Printer& printer, const QString& text, float width, b
                      nullptr);
 }
 
-bool PrintSlips(Printer& printer, const QList<ResultPair>& pairs, const ExchangeDetails& details,
-                const std::function<bool(int slipsPrinted)>& progress)
+namespace
 {
+
+// How to fold goes once under each page's slips, for whoever cuts and folds them.
+float cuttingNoteHeight(const Printer& printer)
+{
+    return std::min(printer.pageHeight() / 20, 480.0f);
+}
+
+// The place of the first of the slips on a page: one of SlipsPerPage, or the whole page.
+Box firstSlip(const Printer& printer, SlipSheet sheet)
+{
+    if (sheet != SlipSheet::Shared)
+        return {0, 0, printer.pageWidth(), printer.pageHeight()};
+    const Box area{0, 0, printer.pageWidth(), printer.pageHeight() - cuttingNoteHeight(printer)};
+    return {0, 0, area.w / Columns, area.h / Rows};
+}
+
+bool mayBeTooLong(const QString& name)
+{
+    return name.size() > SlipNameAlwaysFits;
+}
+
+} // namespace
+
+QStringList namesCutOnSlips(Printer& printer, const QList<ResultPair>& pairs, SlipSheet sheet)
+{
+    QStringList cut;
+    SlipPainter painter(printer);
+    const Box slip = firstSlip(printer, sheet);
+    for (const ResultPair& pair : pairs) {
+        if (!mayBeTooLong(pair.giver) && !mayBeTooLong(pair.recipient))
+            continue;
+        if (sheet == SlipSheet::Screen ? painter.screenNamesCut(slip, pair) : painter.namesCut(slip, pair))
+            cut.append(pair.giver);
+    }
+    return cut;
+}
+
+bool detailsFitOnSlips(Printer& printer, const ExchangeDetails& details, SlipSheet sheet)
+{
+    SlipPainter painter(printer);
+    const Box slip = firstSlip(printer, sheet);
+    return sheet == SlipSheet::Screen ? painter.screenDetailsFit(slip, details) : painter.detailsFit(slip, details);
+}
+
+bool PrintSlips(Printer& printer, const QList<ResultPair>& pairs, const ExchangeDetails& details,
+                const std::function<bool(int slipsPrinted)>& progress, SlipSheet sheet)
+{
+    if (sheet != SlipSheet::Shared) {
+        for (int i = 0; i < pairs.size(); ++i) {
+            if (i > 0 && !printer.newPage())
+                return false;
+            if (sheet == SlipSheet::Screen)
+                PrintScreenSlip(printer, pairs.at(i), details);
+            else
+                PrintSlipPage(printer, pairs.at(i), details);
+            if (progress && (i + 1) % 64 == 0 && !progress(i + 1))
+                return false;
+        }
+        return !progress || progress(int(pairs.size()));
+    }
     SlipPainter painter(printer);
     const int count = int(pairs.size());
     const float pageWidth = printer.pageWidth();
-    // How to fold goes once under each page's slips, for whoever cuts and folds them.
-    const float noteHeight = std::min(printer.pageHeight() / 20, 480.0f);
+    const float noteHeight = cuttingNoteHeight(printer);
     const Box area{0, 0, pageWidth, printer.pageHeight() - noteHeight};
     const float width = area.w / Columns;
     const float height = area.h / Rows;
@@ -341,7 +568,7 @@ bool PrintSlips(Printer& printer, const QList<ResultPair>& pairs, const Exchange
 QStringList slipTexts(const QList<ResultPair>& pairs, const ExchangeDetails& details)
 {
     QStringList texts = details.slipLines();
-    texts << FoldingNote << CuttingNote;
+    texts << FoldingNote << CuttingNote << Ellipsis;
     for (const ResultPair& pair : pairs)
         texts << frontText(pair) << messageText(pair) << pair.recipient;
     return texts;
@@ -356,4 +583,10 @@ void PrintSlipPage(Printer& printer, const ResultPair& pair, const ExchangeDetai
     printer.line(page.centreX(), page.y, page.centreX(), page.bottom());
     printer.setLineStyle(Printer::LineStyle::Solid);
     painter.slip(page, pair, details, true);
+}
+
+void PrintScreenSlip(Printer& printer, const ResultPair& pair, const ExchangeDetails& details)
+{
+    SlipPainter painter(printer);
+    painter.screen(Box{0, 0, printer.pageWidth(), printer.pageHeight()}, pair, details);
 }

@@ -23,19 +23,40 @@ class Printer;
 // Slips on a page, in two columns.
 constexpr int SlipsPerPage = 8;
 
+// A name of up to this many characters fits a slip in full on any common paper, with room to spare: only longer
+// names need their slip's layout tried.
+constexpr int SlipNameAlwaysFits = 30;
+
+// How slips take up the paper: SlipsPerPage to a sheet, to cut apart; one slip filling a sheet, to fold without
+// cutting; or one giver's page to be read on a screen, upright and not to be folded.
+enum class SlipSheet { Shared, WholePage, Screen };
+
 // Prints a slip for every pair, SlipsPerPage to a page, each framed by dashed lines to cut along, with a line under
-// them that says how to cut and fold. `progress`, when
-// given, hears now and then how many slips are done, and answers false to stop. Returns false when stopped so, or
-// when the printer could not start a further page; the document is then incomplete and must be given up.
+// them that says how to cut and fold; or, on another `sheet`, one to a page. `progress`, when given, hears now and then
+// how many slips are done, and answers false to stop. Returns false when stopped so, or when the printer could not
+// start a further page; the document is then incomplete and must be given up.
 bool PrintSlips(Printer& printer, const QList<ResultPair>& pairs, const ExchangeDetails& details,
-                const std::function<bool(int slipsPrinted)>& progress = {});
+                const std::function<bool(int slipsPrinted)>& progress = {}, SlipSheet sheet = SlipSheet::Shared);
+
+// The givers of `pairs` whose slips, as `printer` would print them on `sheet`, cannot show a name in full: the
+// giver's name on the inside is shortened first, and only a recipient too long for the whole panel ends in an
+// ellipsis too. Prints nothing.
+QStringList namesCutOnSlips(Printer& printer, const QList<ResultPair>& pairs, SlipSheet sheet = SlipSheet::Shared);
+
+// Whether every line of `details` fits the details panel of a slip as `printer` would print it on `sheet`. Prints
+// nothing.
+bool detailsFitOnSlips(Printer& printer, const ExchangeDetails& details, SlipSheet sheet = SlipSheet::Shared);
 
 // Every text the slips of `pairs` print, for a printer that wants to know them before it starts.
 QStringList slipTexts(const QList<ResultPair>& pairs, const ExchangeDetails& details);
 
 // Prints the one slip of `pair` over the whole printable area of the current page, without cut lines: the page is
-// the slip, for a file that goes to that giver alone. Its back says how to fold it.
+// the slip, for a sheet of its own that is folded but not cut. Its back says how to fold it.
 void PrintSlipPage(Printer& printer, const ResultPair& pair, const ExchangeDetails& details);
+
+// One giver's page to be read on a screen rather than folded: upright, "For Ann" at the top, the message and the
+// recipient large in the middle, the details under them.
+void PrintScreenSlip(Printer& printer, const ResultPair& pair, const ExchangeDetails& details);
 
 // `text` broken into lines no wider than `width` twips in the printer's current font: at blanks where it can, inside
 // a word too long for a line of its own where it must (and then `wordsCut`, when given, is set). No character is

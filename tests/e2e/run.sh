@@ -4,6 +4,8 @@
 #
 #     tests/e2e/run.sh [build folder]        (default: build)
 #
+# TINSELPICK_E2E_SCRIPT names another check of this folder to run (hidden.py: an exchange with hidden recipients,
+# heard through a screen reader's ears).
 # With TINSELPICK_E2E_EXECUTABLE set, it drives that program instead (for example /usr/bin/tinselpick from the
 # Debian package) and installs nothing.
 set -euo pipefail
@@ -52,4 +54,4 @@ exec dbus-run-session -- xvfb-run -a -s '-screen 0 1280x1024x24' bash -c '
         echo "FAIL the window manager never started; the end-to-end check cannot run" >&2
         exit 1
     fi
-    /usr/bin/python3 tests/e2e/exchange.py "$1" "$2"' e2e "$executable" "$scratch/files" "$scratch"
+    /usr/bin/python3 "tests/e2e/${TINSELPICK_E2E_SCRIPT:-exchange.py}" "$1" "$2"' e2e "$executable" "$scratch/files" "$scratch"

@@ -4,7 +4,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QImage>
 #include <QPointer>
+#include <QProcess>
 #include <QTest>
 #include <QTimer>
 
@@ -62,4 +65,31 @@ inline void switchOffStartupScreen()
 {
     CRegSettings settings = programSettings();
     QVERIFY(settings.SaveSetting(QStringLiteral("Options"), QStringLiteral("Show splash"), QStringLiteral("0")));
+}
+
+// Whether any page of the PDF at `path` shows colour (a picture of a colour emoji, say) rather than only black and
+// greys, as poppler's pdftoppm draws it; false also when it cannot be drawn.
+inline bool pdfShowsColour(const QString& path)
+{
+    const QString prefix = path + QStringLiteral(".page");
+    QProcess pdftoppm;
+    pdftoppm.start(QStringLiteral("pdftoppm"),
+                   {QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("-png"), path, prefix});
+    if (!pdftoppm.waitForFinished(60000) || pdftoppm.exitCode() != 0)
+        return false;
+    const QFileInfo prefixInfo(prefix);
+    const QStringList pages =
+        QDir(prefixInfo.absolutePath()).entryList({prefixInfo.fileName() + QStringLiteral("*.png")}, QDir::Files);
+    bool colour = false;
+    for (const QString& page : pages) {
+        const QImage image(prefixInfo.absoluteDir().filePath(page));
+        for (int y = 0; y < image.height() && !colour; ++y) {
+            for (int x = 0; x < image.width() && !colour; ++x) {
+                const QColor c = image.pixelColor(x, y);
+                colour = std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 80;
+            }
+        }
+        QFile::remove(prefixInfo.absoluteDir().filePath(page));
+    }
+    return colour;
 }
