@@ -443,6 +443,9 @@ void TestResultsFile::staleTemporariesOfOursAreCleared()
 // list holds no pair and is made the system's usual way.
 void TestResultsFile::newFilesOfPairsArePrivate()
 {
+#ifdef Q_OS_WIN
+    QSKIP("Windows keeps no owner-only permission bits: a file is kept private by its folder's access rights");
+#endif
     drawSome(true);
     const QString path = m_folder->filePath("results.txt");
     m_desktop->expectSaveFile({"Select file name...", TextFilters, programFolder()}, path);

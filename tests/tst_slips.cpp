@@ -1061,6 +1061,9 @@ void TestSlips::unwritableFolderSaysHowManyWereSaved()
 // The slips hold pairs: a new file is for its owner alone, and a replaced one keeps the permissions it had.
 void TestSlips::slipFilesArePrivate()
 {
+#ifdef Q_OS_WIN
+    QSKIP("Windows keeps no owner-only permission bits: a file is kept private by its folder's access rights");
+#endif
     drawAll({"Ann", "Bob", "Cid"});
     QTemporaryDir folder;
     writeBytes(folder.filePath("Bob.pdf"), "last year's");
@@ -1103,6 +1106,11 @@ void TestSlips::nothingButAFileIsWrittenTo()
 {
     QFETCH(QString, kind);
     QFETCH(QString, described);
+#ifdef Q_OS_WIN
+    // QFile::link makes a shortcut file here, which is a file like any other, not a link the system follows.
+    if (kind != "folder")
+        QSKIP("links made by QFile::link are shortcut files on Windows");
+#endif
     drawAll({"Ann", "Bob", "Cid"});
     QTemporaryDir top;
     QDir(top.path()).mkdir("slips");
