@@ -103,7 +103,11 @@ run() {
     shot pick
     key Return # Done
     wait_gone "Pick a Name!"
-    key alt+f u Return # File > Auto pick all names, and yes
+    key alt+f u # File > Auto pick all names
+    # The question is answered only once it is there: a Return before it opens would go to the main window.
+    confirm=$(wait_window "Please Confirm")
+    focus "$confirm"
+    key Return # yes
     wait_gone "Please Confirm"
     sleep 1
     shot auto-pick-all
