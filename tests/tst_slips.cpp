@@ -239,6 +239,8 @@ private slots:
     void candidateListIsNotInTheWindow();
 
 private:
+    // Prints the slips where no printer is set up, into the PDF file `path`, as the organiser taking the offer does.
+    void printSlipsIntoPdf(const QString& path);
     void drawAll(const QStringList& names);
     // The report after `count` slips were saved into `folder`.
     void expectSlipsSaved(int count, const QString& folder);
@@ -609,10 +611,7 @@ void TestSlips::printSlipsWithoutPrinterSavesOnePdf()
     drawAll(names);
     QTemporaryDir folder;
     const QString path = folder.filePath("slips.pdf");
-    m_desktop->expect(SlipPdfOffer, Desktop::Answer::Ok);
-    m_desktop->expectSaveFile(
-        {"Select file name...", nameFilters(PdfFilter), dialogFolder(programFolder(), true), "pdf"}, path);
-    trigger(m_window.get(), "mnufileslips");
+    printSlipsIntoPdf(path);
     QVERIFY(m_window->ResultsSaved);
     const QString text = pdfText(path);
     for (const ResultPair& pair : m_window->session().results()) {
@@ -731,10 +730,7 @@ void TestSlips::emojiPrintAsTyped()
     drawAll({"\U0001F385", "Bob", "Cid"});
     QTemporaryDir folder;
     const QString path = folder.filePath("slips.pdf");
-    m_desktop->expect(SlipPdfOffer, Desktop::Answer::Ok);
-    m_desktop->expectSaveFile(
-        {"Select file name...", nameFilters(PdfFilter), dialogFolder(programFolder(), true), "pdf"}, path);
-    trigger(m_window.get(), "mnufileslips");
+    printSlipsIntoPdf(path);
     QVERIFY(m_window->ResultsSaved);
     const QString text = pdfText(path);
     QVERIFY2(!text.contains(QChar::ReplacementCharacter), qPrintable(text));
@@ -802,10 +798,7 @@ void TestSlips::longNamesAreToldBeforePrinting()
     const QString path = folder.filePath("slips.pdf");
     m_desktop->expect({"Please Confirm", told, Desktop::Icon::Question, Desktop::Buttons::OkCancel},
                       Desktop::Answer::Ok);
-    m_desktop->expect(SlipPdfOffer, Desktop::Answer::Ok);
-    m_desktop->expectSaveFile(
-        {"Select file name...", nameFilters(PdfFilter), dialogFolder(programFolder(), true), "pdf"}, path);
-    trigger(m_window.get(), "mnufileslips");
+    printSlipsIntoPdf(path);
     QVERIFY(m_window->ResultsSaved);
     const QString text = pdfText(path);
     QCOMPARE(text.count("you are giving a gift to:"), 3);
@@ -885,10 +878,7 @@ void TestSlips::everyDetailTheDialogTakesIsPrinted()
     drawAll({"Ann", "Bob", "Cid"});
     QTemporaryDir folder;
     const QString path = folder.filePath("slips.pdf");
-    m_desktop->expect(SlipPdfOffer, Desktop::Answer::Ok);
-    m_desktop->expectSaveFile(
-        {"Select file name...", nameFilters(PdfFilter), dialogFolder(programFolder(), true), "pdf"}, path);
-    trigger(m_window.get(), "mnufileslips");
+    printSlipsIntoPdf(path);
     QVERIFY(m_window->ResultsSaved);
     const QString text = pdfText(path);
     for (const QString& line : details.slipLines()) {
@@ -1493,6 +1483,14 @@ void TestSlips::candidateListIsNotInTheWindow()
     }
     lists.sort();
     QCOMPARE(lists, QStringList({"Combo1", "List2", "ListView1"}));
+}
+
+void TestSlips::printSlipsIntoPdf(const QString& path)
+{
+    m_desktop->expect(SlipPdfOffer, Desktop::Answer::Ok);
+    m_desktop->expectSaveFile(
+        {"Select file name...", nameFilters(PdfFilter), dialogFolder(programFolder(), true), "pdf"}, path);
+    trigger(m_window.get(), "mnufileslips");
 }
 
 QTEST_MAIN(TestSlips)

@@ -175,6 +175,9 @@ private:
     // the details the rest; nothing is turned.
     static Panels screenPanelsOf(const Box& page);
     Fitted fitDetails(const ExchangeDetails& details, const Panels& panels);
+    // Whether a name had to be shortened, or every detail line fits, in the panels of a slip or a page.
+    bool namesCutIn(const Panels& panels, const ResultPair& pair);
+    bool detailsFitIn(const Panels& panels, const ExchangeDetails& details);
     void place(const Fitted& fitted, const Box& box, bool turned, const Box& turnAbout = {});
 
     Printer& m_printer;
@@ -402,15 +405,12 @@ void SlipPainter::screen(const Box& page, const ResultPair& pair, const Exchange
 
 bool SlipPainter::screenNamesCut(const Box& page, const ResultPair& pair)
 {
-    const Panels panels = screenPanelsOf(page);
-    return fitFront(pair, panels.frontSize, panels.front).elided ||
-           fitMessage(pair, panels.messageSize, panels.recipientSize, panels.message).elided;
+    return namesCutIn(screenPanelsOf(page), pair);
 }
 
 bool SlipPainter::screenDetailsFit(const Box& page, const ExchangeDetails& details)
 {
-    const Panels panels = screenPanelsOf(page);
-    return fitDetails(details, panels).height <= panels.details.h;
+    return detailsFitIn(screenPanelsOf(page), details);
 }
 
 void SlipPainter::slip(const Box& slip, const ResultPair& pair, const ExchangeDetails& details, bool foldingNote)
@@ -426,14 +426,22 @@ void SlipPainter::slip(const Box& slip, const ResultPair& pair, const ExchangeDe
 
 bool SlipPainter::namesCut(const Box& slip, const ResultPair& pair)
 {
-    const Panels panels = panelsOf(slip);
-    return fitFront(pair, panels.frontSize, panels.front).elided ||
-           fitMessage(pair, panels.messageSize, panels.recipientSize, panels.message).elided;
+    return namesCutIn(panelsOf(slip), pair);
 }
 
 bool SlipPainter::detailsFit(const Box& slip, const ExchangeDetails& details)
 {
-    const Panels panels = panelsOf(slip);
+    return detailsFitIn(panelsOf(slip), details);
+}
+
+bool SlipPainter::namesCutIn(const Panels& panels, const ResultPair& pair)
+{
+    return fitFront(pair, panels.frontSize, panels.front).elided ||
+           fitMessage(pair, panels.messageSize, panels.recipientSize, panels.message).elided;
+}
+
+bool SlipPainter::detailsFitIn(const Panels& panels, const ExchangeDetails& details)
+{
     return fitDetails(details, panels).height <= panels.details.h;
 }
 
