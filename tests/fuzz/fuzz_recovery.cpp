@@ -1,6 +1,7 @@
 // Fuzzing the recovery file reader with any bytes: it must never crash, hang or read a state the program could not
 // hold, and what it reads must come back unchanged through the writer. The same bytes read as names (any UTF-16,
-// unpaired surrogates included) must make an exchange that the writer and the reader carry over exactly.
+// unpaired surrogates included) must make an exchange that the writer and the reader carry over exactly, or that
+// the reader refuses as one that does not hold together.
 
 #include "recovery/RecoveryFormat.h"
 #include "session/Session.h"
@@ -29,13 +30,14 @@ RecoveryState stateOfUnits(const std::uint8_t* data, std::size_t size)
 {
     RecoveryState state;
     QString name;
+    int names = 0;
     for (std::size_t i = 0; i + 1 < size; i += 2) {
         const char16_t unit = char16_t(data[i] | data[i + 1] << 8);
         if (unit != 0) {
             name += QChar(unit);
             continue;
         }
-        switch (state.givers.size() % 3) {
+        switch (names++ % 3) {
         case 0:
             state.givers.append(name);
             break;
@@ -44,12 +46,17 @@ RecoveryState stateOfUnits(const std::uint8_t* data, std::size_t size)
             break;
         default:
             state.results.append({name, state.givers.constLast()});
-            state.givers.append(name);
             break;
         }
         name.clear();
     }
     state.givers.append(name);
+    // The pools of a real exchange always hold as many names; fill the shorter one from the other so that most
+    // inputs reach the exact round trip rather than the refusal.
+    while (state.recipients.size() < state.givers.size())
+        state.recipients.append(state.givers.at(state.recipients.size()));
+    while (state.givers.size() < state.recipients.size())
+        state.givers.append(state.recipients.at(state.givers.size()));
     state.selectedGiver = int(state.givers.size()) - 1;
     state.resultsSaved = size % 2 == 1;
     return state;
@@ -64,6 +71,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (data[0] % 2 == 1) {
         const RecoveryState state = stateOfUnits(data + 1, size - 1);
         const RecoveryReading reading = readRecoveryText(recoveryText(state));
+        // Names cut this way rarely make pools of one size; such an exchange is never kept by the program, and the
+        // reader must set it aside with its reason rather than restore it.
+        if (!recoveryStateSense(state).isEmpty()) {
+            if (reading.state || reading.refusal != RecoveryReading::Refusal::Senseless)
+                fail("an exchange that does not hold together was not refused as such");
+            return 0;
+        }
         if (!reading.state || !(*reading.state == state))
             fail("an exchange did not come back exactly");
         return 0;
