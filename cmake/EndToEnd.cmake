@@ -12,6 +12,9 @@ if(TINSELPICK_XVFB_RUN AND TINSELPICK_DBUS_RUN_SESSION AND TINSELPICK_XDOTOOL AN
    AND pyatspi_missing EQUAL 0)
     add_test(NAME e2e_exchange COMMAND ${PROJECT_SOURCE_DIR}/tests/e2e/run.sh ${PROJECT_BINARY_DIR})
     set_tests_properties(e2e_exchange PROPERTIES LABELS e2e TIMEOUT 300)
+    # An exchange with the recipients hidden, heard through a screen reader's ears: no pair may show anywhere.
+    add_test(NAME e2e_hidden COMMAND ${PROJECT_SOURCE_DIR}/tests/e2e/run.sh ${PROJECT_BINARY_DIR})
+    set_tests_properties(e2e_hidden PROPERTIES LABELS e2e TIMEOUT 300 ENVIRONMENT TINSELPICK_E2E_SCRIPT=hidden.py)
 else()
     message(WARNING "xvfb-run, dbus-run-session, xdotool, openbox or python3-pyatspi missing: the end-to-end check "
                     "is not run (scripts/setup.sh installs them)")

@@ -9,13 +9,14 @@ folder.
 
 import json
 import os
+import shutil
 import subprocess
 import sys
 import time
 
 import pyatspi
 
-from exchange import (NAMES, add_names, check, click, failures, find, finished, gone, key, list_items, menu_open,
+from exchange import (NAMES, add_names, check, click, failures, find, finished, gone, key, list_items,
                       message_box, ready, results, shot, start, state, texts, wait_for)
 
 MASK = "\u2022 \u2022 \u2022"
@@ -105,9 +106,11 @@ def main():
         tree = find(main, name="Results")
         click(tree.queryTable().getAccessibleAt(0, 0))
         click(find(main, name="Edit"))
-        edit = wait_for(menu_open(app, "Edit"), "the Edit menu")
-        click(wait_for(lambda: find(edit, pyatspi.ROLE_MENU_ITEM, "Return selected result pair to pools"),
-                       "the return command"))
+        # Qt gives the open menu no name and no selected state on the bus: what shows is its items. The command is
+        # chosen by its key, as a keyboard user would, so that a menu still settling under load is not missed.
+        wait_for(lambda: find(app, pyatspi.ROLE_MENU_ITEM, "Return selected result pair to pools"),
+                 "the Edit menu's return command")
+        key("s")
         box, shown = message_box(app, "Please Confirm")
         check("Return selected names to the pools?" in shown, f"returning asks as always: {shown}")
         key("Return")
@@ -160,12 +163,18 @@ def main():
         listener.terminate()
         listener.wait(10)
 
+    if os.environ.get("TINSELPICK_E2E_SHOTS"):
+        shutil.copy(heard, os.path.join(os.environ["TINSELPICK_E2E_SHOTS"], "heard.jsonl"))
     leaks = []
     count = 0
     with open(heard, encoding="utf-8") as lines:
         for line in lines:
             event = json.loads(line)
             count += 1
+            # An object's end is not read out: the pick dialog's drawn name, torn down once the dialog has gone,
+            # reaches the bus one last time without a window, and tells nobody anything.
+            if event.get("type") == "object:state-changed:defunct":
+                continue
             said = " ".join(str(event.get(k) or "") for k in ("name", "description", "data", "text"))
             if any(n in said.split() for n in NAMES) and event.get("parent") not in ALLOWED_PARENTS \
                     and event.get("window") not in ALLOWED_WINDOWS and event.get("role") != "application":
