@@ -80,6 +80,8 @@ private slots:
     void nameAsLongAsAFolderAllows();
     void programOutlivesTheFileSizeLimit();
     void newFilesOfPairsArePrivate();
+    void pairsAreNeverWrittenThroughALink_data();
+    void pairsAreNeverWrittenThroughALink();
 
 private:
     std::unique_ptr<ScriptedDesktop> m_desktop;
@@ -468,6 +470,60 @@ void TestResultsFile::newFilesOfPairsArePrivate()
     const QString list = m_folder->filePath("names.txt");
     QVERIFY(saveWholeFile(list, "Ann\r\n", &reason, StaleTemporaries::Clear, NewFileAccess::SystemDefault));
     QCOMPARE(QFile::permissions(list), QFile::permissions(usual.fileName()));
+}
+
+void TestResultsFile::pairsAreNeverWrittenThroughALink_data()
+{
+    QTest::addColumn<QString>("kind");     // what is written: "results", "pdf" (results printed to a file), "names"
+    QTest::addColumn<bool>("dangling");    // whether the link points at nothing yet
+    QTest::addColumn<bool>("throughLink"); // whether the write goes where the link points
+
+    QTest::newRow("results at a link to a file") << "results" << false << false;
+    QTest::newRow("results at a dangling link") << "results" << true << false;
+    QTest::newRow("results PDF at a link to a file") << "pdf" << false << false;
+    QTest::newRow("results PDF at a dangling link") << "pdf" << true << false;
+    // A name list holds no pair: a link the user made for it is kept, as always.
+    QTest::newRow("name list at a link") << "names" << false << true;
+}
+
+// A link at the chosen name could send the pairs anywhere, into a file other people read: the link is replaced by
+// a private file of its own, and what it pointed to is left alone (or, dangling, never made).
+void TestResultsFile::pairsAreNeverWrittenThroughALink()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, dangling);
+    QFETCH(bool, throughLink);
+#ifdef Q_OS_WIN
+    QSKIP("QFile::link makes a shortcut file on Windows, not a link the system follows");
+#endif
+    const QString outside = m_folder->filePath("elsewhere.txt");
+    const QByteArray untouched = "somebody else's file\r\n";
+    if (!dangling)
+        writeBytes(outside, untouched);
+    const QString path = m_folder->filePath("chosen.txt");
+    QVERIFY(QFile::link(outside, path));
+
+    QString reason;
+    bool saved = false;
+    if (kind == "pdf")
+        saved = printTableAsPdf(path, 5, &reason);
+    else
+        saved = saveWholeFile(path, "Ann > Bob\r\n", &reason, StaleTemporaries::Clear,
+                              kind == "names" ? NewFileAccess::SystemDefault : NewFileAccess::OwnerOnly);
+    QVERIFY2(saved, qPrintable(reason));
+
+    const QByteArray written = kind == "pdf" ? readBytes(path).left(5) : readBytes(path);
+    QCOMPARE(written, kind == "pdf" ? QByteArray("%PDF-") : QByteArray("Ann > Bob\r\n"));
+    QCOMPARE(QFileInfo(path).isSymLink(), throughLink);
+    if (throughLink) {
+        QCOMPARE(readBytes(outside), QByteArray("Ann > Bob\r\n"));
+        return;
+    }
+    QCOMPARE(QFileInfo::exists(outside), !dangling);
+    if (!dangling)
+        QCOMPARE(readBytes(outside), untouched);
+    const auto others = ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+    QCOMPARE(QFile::permissions(path) & others, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 void TestResultsFile::nameAsLongAsAFolderAllows()

@@ -11,6 +11,7 @@
 #include <QSaveFile>
 #include <QSet>
 #include <QStorageInfo>
+#include <QTemporaryFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -182,13 +183,23 @@ bool writeInPlace(const QString& target, const QDir& folder, const QByteArray& b
     return false;
 }
 
-// The file a save to `path` really writes: a link is kept, and the file it points to is the one replaced.
-QString saveTarget(const QString& path)
+// The file a save to `path` really writes. A name list saved at a link's name goes where the link points, as the
+// user set it up. A file that holds pairs never does: a link could send the pairs anywhere, so the link itself is
+// what gets replaced.
+QString saveTarget(const QString& path, NewFileAccess access)
 {
     QString target = QFileInfo(path).absoluteFilePath();
+    if (access == NewFileAccess::OwnerOnly)
+        return target;
     if (const QFileInfo link(target); link.isSymLink() && !link.symLinkTarget().isEmpty())
         target = link.symLinkTarget();
     return target;
+}
+
+QString linkRefusal()
+{
+    return QStringLiteral("There is a link at that name. A file that holds pairs is never written through a link, "
+                          "and this folder does not let it be replaced.");
 }
 
 } // namespace
@@ -196,7 +207,7 @@ QString saveTarget(const QString& path)
 bool saveWholeFile(const QString& path, const QByteArray& bytes, QString* reason, StaleTemporaries stale,
                    NewFileAccess access)
 {
-    const QString target = saveTarget(path);
+    const QString target = saveTarget(path, access);
     if (damagedFile() == target)
         damagedFile().clear();
     const QFileInfo targetInfo(target);
@@ -220,6 +231,10 @@ bool saveWholeFile(const QString& path, const QByteArray& bytes, QString* reason
     if (!temporary.isOpen()) {
         // The folder takes no new file. The file itself may still be writable; if not, its own refusal is the
         // reason the user needs (a folder's refusal would only say that some other name could not be made).
+        if (targetInfo.isSymLink()) {
+            *reason = linkRefusal();
+            return false;
+        }
         if (QFileInfo(target).isFile()) {
             QFile probe(target);
             if (!probe.open(QIODevice::WriteOnly | QIODevice::Append)) {
@@ -240,8 +255,8 @@ bool saveWholeFile(const QString& path, const QByteArray& bytes, QString* reason
     };
     if (!writeAll(temporary, bytes, reason))
         return giveUp();
-    // The new file keeps the permissions of the one it replaces.
-    if (targetInfo.exists())
+    // The new file keeps the permissions of the one it replaces (not those of whatever a replaced link pointed to).
+    if (targetInfo.exists() && !targetInfo.isSymLink())
         temporary.setPermissions(QFile::permissions(target));
     std::error_code error;
     std::filesystem::rename(temporary.fileName().toStdU16String(), target.toStdU16String(), error);
@@ -252,9 +267,18 @@ bool saveWholeFile(const QString& path, const QByteArray& bytes, QString* reason
     return true;
 }
 
-bool fileCanBeSaved(const QString& path, QString* reason)
+bool fileCanBeSaved(const QString& path, QString* reason, NewFileAccess access)
 {
-    const QString target = saveTarget(path);
+    const QString target = saveTarget(path, access);
+    if (QFileInfo(target).isSymLink()) {
+        // Only the link itself may be replaced, which takes a new file in its folder (a save file would follow the
+        // link to look).
+        QTemporaryFile probe(QFileInfo(target).absolutePath() + QStringLiteral("/.tinselpick-probe-XXXXXX"));
+        if (probe.open())
+            return true;
+        *reason = linkRefusal();
+        return false;
+    }
     QSaveFile probe(target);
     if (probe.open(QIODevice::WriteOnly)) {
         probe.cancelWriting();
@@ -321,7 +345,8 @@ std::optional<QByteArray> readWholeFile(const QString& path, qint64 maxSize, QSt
 void showSaveError(QWidget* owner, const QString& path, const QString& reason)
 {
     // Only a save that could not put the earlier content back leaves the file changed; the reason then says so.
-    const bool damaged = !damagedFile().isEmpty() && damagedFile() == saveTarget(path);
+    const bool damaged = !damagedFile().isEmpty() && (damagedFile() == saveTarget(path, NewFileAccess::OwnerOnly) ||
+                                                      damagedFile() == saveTarget(path, NewFileAccess::SystemDefault));
     const QString text =
         damaged
             ? QStringLiteral("The file \"%1\" could not be saved.\n\n%2").arg(QDir::toNativeSeparators(path), reason)

@@ -14,7 +14,8 @@ class QWidget;
 enum class StaleTemporaries { Clear, AlreadyCleared };
 
 // Who may read a file that is new: its owner alone (a file that holds pairs, and its temporary file), or whoever
-// the system's defaults let. A replaced file keeps the permissions it had either way.
+// the system's defaults let. A replaced file keeps the permissions it had either way. A file that holds pairs is
+// also never written through a link: a link at its name is replaced by the file.
 enum class NewFileAccess { OwnerOnly, SystemDefault };
 
 // Writes `bytes` as the whole file at `path`: the file is replaced only once the new content is complete, so a
@@ -24,7 +25,7 @@ bool saveWholeFile(const QString& path, const QByteArray& bytes, QString* reason
 
 // Whether a file could be saved at `path` now, found out before long work rather than after it; when not, sets
 // `reason` to the system's reason. Nothing is written.
-bool fileCanBeSaved(const QString& path, QString* reason);
+bool fileCanBeSaved(const QString& path, QString* reason, NewFileAccess access = NewFileAccess::OwnerOnly);
 
 // Clears away, in one pass through `folder`, the temporary files that unfinished saves of any of `fileNames` left.
 void removeStaleTemporaries(const QString& folder, const QStringList& fileNames);
