@@ -1,6 +1,7 @@
 // Exclusions: the extended draw rule, households, the exact complete draw and its explanations, "Giver > Recipient"
 // files, and the dialog and warnings of the main window.
 
+#include "HardExchanges.h"
 #include "ReferenceDraw.h"
 #include "ScriptedDesktop.h"
 #include "TestHelpers.h"
@@ -502,6 +503,24 @@ void TestExclusions::autoPickAllExplainsAndChangesNothing()
     trigger(&window, "mnufileauto");
     QCOMPARE(window.session().givers().size(), 5);
     QVERIFY(window.session().results().isEmpty());
+
+    // A list cut short says how many more there are, and the message offers every name under Show Details.
+    QStringList many;
+    for (int i = 0; i < 30; ++i)
+        many.append(QStringLiteral("N%1").arg(i));
+    window.session().emptyPools();
+    window.session().enterNames(many);
+    window.session().setExclusions(exclusionsOf({}, {many.mid(0, 20)}));
+    desktop.expect(AutoPickQuestion, Desktop::Answer::Ok);
+    desktop.expect({"Alert",
+                    "No recipient could be found for every giver: N0, N1, N2, N3, N4, N5, N6, N7 and 3 others can only "
+                    "draw N20, N21, N22, N23, N24, N25, N26, N27 and 2 others. Nothing has been picked. Return some "
+                    "results to the pools or remove some exclusions, then try again.",
+                    Desktop::Icon::Exclamation, Desktop::Buttons::Ok,
+                    "N0, N1, N2, N3, N4, N5, N6, N7, N8, N9 and N10 can only draw N20, N21, N22, N23, N24, N25, N26, "
+                    "N27, N28 and N29."},
+                   Desktop::Answer::Ok);
+    trigger(&window, "mnufileauto");
     VERIFY_SCRIPT_DONE(desktop);
 }
 
@@ -783,6 +802,12 @@ void TestExclusions::bothWaysMessageIsTheSameOnEveryMachine()
 
 void TestExclusions::cancelledSearchChangesNothing()
 {
+    // The Pick warning's check can be cancelled too, and then says so rather than answer.
+    Session crowd;
+    crowd.enterNames(threeNames(32767));
+    QCOMPARE(crowd.checkCompleteDraw(-1, {}, [] { return false; }), CompleteDraw::Status::Cancelled);
+    QCOMPARE(crowd.checkCompleteDraw(-1, {}, {}), CompleteDraw::Status::Impossible);
+
     Session session;
     session.enterNames({"Ann", "Bob", "Cid", "Dee"});
     const AutoPickOutcome outcome = session.autoPickAll([] { return 0u; }, 64, [] { return false; });
