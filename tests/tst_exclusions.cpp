@@ -31,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <numeric>
 #include <random>
@@ -133,6 +134,7 @@ private slots:
     void pickSaysWhatLeavesNobody();
     void pickWarnsBeforeBreakingTheDraw_data();
     void pickWarnsBeforeBreakingTheDraw();
+    void cancelledPickCheckLetsTheOrganiserChoose();
 };
 
 void TestExclusions::initTestCase()
@@ -1315,6 +1317,38 @@ void TestExclusions::pickSaysWhatLeavesNobody()
     whenModal<Form1>([](Form1* dialog) { dialog->findChild<QPushButton*>("Command2")->click(); });
     trigger(&window, "mnufilepick");
     QCOMPARE(window.session().results().size(), drawn.size());
+    VERIFY_SCRIPT_DONE(desktop);
+}
+
+void TestExclusions::cancelledPickCheckLetsTheOrganiserChoose()
+{
+    // A check cancelled from its progress box says that the pick was not checked, and the organiser chooses.
+    ScriptedDesktop desktop;
+    Form2 window;
+    window.session().enterNames(threeNames(32767));
+    window.session().setExclusions(exclusionsOf({{"Ann", "Zed"}}));
+    window.session().selectGiver(0);
+    const qint64 showAfter = LongTask::setShowAfter(0);
+    bool cancelled = false;
+    QTimer::singleShot(0, &window, [&window, &cancelled] {
+        if (auto* progress = window.findChild<QProgressDialog*>("LongTaskProgress")) {
+            QCOMPARE(progress->labelText(), QString("Checking the pick..."));
+            progress->cancel();
+            cancelled = true;
+        }
+    });
+    desktop.queueRandom({0.0});
+    desktop.expect({"Please Confirm",
+                    "The pick was not checked, so it is not known whether it would leave the others without a "
+                    "complete draw. Pick anyway?",
+                    Desktop::Icon::Question, Desktop::Buttons::OkCancel},
+                   Desktop::Answer::Cancel);
+    const bool drawn = window.pick();
+    LongTask::setShowAfter(showAfter);
+    QVERIFY(cancelled);
+    QVERIFY(!drawn);
+    QVERIFY(window.pickDeclined());
+    QVERIFY(window.session().results().isEmpty());
     VERIFY_SCRIPT_DONE(desktop);
 }
 
