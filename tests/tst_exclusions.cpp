@@ -1,6 +1,7 @@
 // Exclusions: the extended draw rule, households, the exact complete draw and its explanations, "Giver > Recipient"
 // files, and the dialog and warnings of the main window.
 
+#include "HardExchanges.h"
 #include "ReferenceDraw.h"
 #include "ScriptedDesktop.h"
 #include "TestHelpers.h"
@@ -30,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <numeric>
 #include <random>
@@ -132,6 +134,7 @@ private slots:
     void pickSaysWhatLeavesNobody();
     void pickWarnsBeforeBreakingTheDraw_data();
     void pickWarnsBeforeBreakingTheDraw();
+    void cancelledPickCheckLetsTheOrganiserChoose();
 };
 
 void TestExclusions::initTestCase()
@@ -423,6 +426,14 @@ void TestExclusions::impossibleDrawExplained_data()
         << QStringList{"A", "B", "B"} << QStringList{"B", "B", "A", "A", "A"} << QList<ResultPair>{} << Exclusions{}
         << "A and B (2 times) can only all draw if two of them draw each other, and two people may not draw each "
            "other.";
+    // Dropping names one at a time from everybody ends at A, B, C and D, from whom nobody can be taken; yet A and E
+    // alone cannot all draw either (A may not draw E, or E is left only C), and fewer names is what "these people"
+    // must mean.
+    QTest::newRow("the smallest group, not just one nobody can be taken from")
+        << QStringList{"A", "E", "A", "B", "A", "E", "C", "D"} << QStringList{"A", "A", "E", "A", "B", "A", "E", "C"}
+        << QList<ResultPair>{{"C", "B"}, {"E", "C"}, {"A", "D"}, {"B", "E"}} << exclusionsOf({{"B", "F"}})
+        << "A (3 times) and E (2 times) can only all draw if two of them draw each other, and two people may not draw "
+           "each other.";
     QTest::newRow("copies on both sides")
         << QStringList{"Bob", "Bob", "Bob", "Bob", "Ann"} << QStringList{"Dee", "Dee", "Bob", "Ann", "Ann"}
         << QList<ResultPair>{} << exclusionsOf({{"Bob", "Ann"}}) << "Bob (4 times) can only draw Dee (2 in the hat).";
@@ -447,6 +458,26 @@ void TestExclusions::longObstaclesAreCutShort()
     obstacle.allowedCopies.insert("Out", 2);
     QCOMPARE(describeObstacle(obstacle), QString("M0 (16,383 times), M1, M2, M3, M4, M5, M6, M7 and 22 others can "
                                                  "only draw Out (2 in the hat) and <b>In</b>."));
+    // The whole argument goes to the message's details: every name, and every forced draw on a line of its own.
+    QVERIFY(describeObstacleInFull(obstacle).startsWith("M0 (16,383 times), M1, M2, M3, M4, M5, M6, M7, M8, M9, "));
+    QVERIFY(describeObstacleInFull(obstacle).endsWith("M28 and M29 can only draw Out (2 in the hat) and <b>In</b>."));
+    for (int i = 0; i < 23; ++i)
+        obstacle.forced.append({QStringLiteral("F%1").arg(i), {"Out"}});
+    QVERIFY(describeObstacle(obstacle).endsWith("F19 must draw Out, who may then not draw F19 back. And 3 more draws "
+                                                "are forced the same way.)"));
+    QVERIFY(describeObstacleInFull(obstacle).endsWith("\nF21 must draw Out, who may then not draw F21 back.\nF22 must "
+                                                      "draw Out, who may then not draw F22 back."));
+    // A short argument has nothing more to show.
+    DrawObstacle few;
+    few.givers = {"Ann", "Bob"};
+    few.allowed = {"Cid"};
+    QCOMPARE(describeObstacleInFull(few), QString());
+    // A both-ways group not shown to be the smallest is only "a group".
+    few.onlyBothWays = true;
+    few.smallest = false;
+    QCOMPARE(describeObstacle(few),
+             QString("a group of givers, Ann and Bob, can only all draw if two of them draw each "
+                     "other, and two people may not draw each other."));
 }
 
 void TestExclusions::impossibleDrawExplained()
@@ -474,6 +505,24 @@ void TestExclusions::autoPickAllExplainsAndChangesNothing()
     trigger(&window, "mnufileauto");
     QCOMPARE(window.session().givers().size(), 5);
     QVERIFY(window.session().results().isEmpty());
+
+    // A list cut short says how many more there are, and the message offers every name under Show Details.
+    QStringList many;
+    for (int i = 0; i < 30; ++i)
+        many.append(QStringLiteral("N%1").arg(i));
+    window.session().emptyPools();
+    window.session().enterNames(many);
+    window.session().setExclusions(exclusionsOf({}, {many.mid(0, 20)}));
+    desktop.expect(AutoPickQuestion, Desktop::Answer::Ok);
+    desktop.expect({"Alert",
+                    "No recipient could be found for every giver: N0, N1, N2, N3, N4, N5, N6, N7 and 3 others can only "
+                    "draw N20, N21, N22, N23, N24, N25, N26, N27 and 2 others. Nothing has been picked. Return some "
+                    "results to the pools or remove some exclusions, then try again.",
+                    Desktop::Icon::Exclamation, Desktop::Buttons::Ok,
+                    "N0, N1, N2, N3, N4, N5, N6, N7, N8, N9 and N10 can only draw N20, N21, N22, N23, N24, N25, N26, "
+                    "N27, N28 and N29."},
+                   Desktop::Answer::Ok);
+    trigger(&window, "mnufileauto");
     VERIFY_SCRIPT_DONE(desktop);
 }
 
@@ -738,12 +787,12 @@ void TestExclusions::bothWaysMessageIsTheSameOnEveryMachine()
         int asked = 0;
         CompleteDraw fast(names, names, {}, exclusions);
         if (fast.decide([&asked] { return ++asked > 0; }) != CompleteDraw::Status::Impossible ||
-            !fast.obstacle().onlyBothWays || fast.obstacle().givers.size() >= names.size() - 10 || asked > 20)
+            !fast.obstacle().onlyBothWays || fast.obstacle().givers.size() >= names.size() - 10 || asked > 40)
             continue;
-        // Each question takes 0.35 s: a time budget of any sensible size runs out before the narrowing ends.
+        // Each question takes 0.15 s: a time budget of any sensible size runs out before the narrowing ends.
         CompleteDraw slow(names, names, {}, exclusions);
         QCOMPARE(slow.decide([] {
-            QThread::msleep(350);
+            QThread::msleep(150);
             return true;
         }),
                  CompleteDraw::Status::Impossible);
@@ -755,6 +804,12 @@ void TestExclusions::bothWaysMessageIsTheSameOnEveryMachine()
 
 void TestExclusions::cancelledSearchChangesNothing()
 {
+    // The Pick warning's check can be cancelled too, and then says so rather than answer.
+    Session crowd;
+    crowd.enterNames(threeNames(32767));
+    QCOMPARE(crowd.checkCompleteDraw(-1, {}, [] { return false; }), CompleteDraw::Status::Cancelled);
+    QCOMPARE(crowd.checkCompleteDraw(-1, {}, {}), CompleteDraw::Status::Impossible);
+
     Session session;
     session.enterNames({"Ann", "Bob", "Cid", "Dee"});
     const AutoPickOutcome outcome = session.autoPickAll([] { return 0u; }, 64, [] { return false; });
@@ -1085,7 +1140,7 @@ void TestExclusions::dialogEditsAndOutlook()
         auto* outlook = dialog->findChild<QLabel*>("Label3");
         auto* giver = dialog->findChild<QComboBox*>("Combo1");
         auto* recipient = dialog->findChild<QComboBox*>("Combo2");
-        QCOMPARE(outlook->text(), QString("A complete draw is possible."));
+        QTRY_COMPARE(outlook->text(), QString("A complete draw is possible."));
 
         // A pair already there says so and adds nothing.
         giver->setCurrentText("Ann");
@@ -1118,7 +1173,7 @@ void TestExclusions::dialogEditsAndOutlook()
         names->item(0)->setSelected(true);
         dialog->findChild<QPushButton*>("Command9")->click();
         QCOMPARE(list->item(1)->text(), QString("Cid, Zed and Ann (household)"));
-        QCOMPARE(outlook->text(), QString("No complete draw is possible: Ann and Cid can only draw Dee."));
+        QTRY_COMPARE(outlook->text(), QString("No complete draw is possible: Ann and Cid can only draw Dee."));
         dialog->accept();
     });
     trigger(&window, "mnueditexcl");
@@ -1262,6 +1317,38 @@ void TestExclusions::pickSaysWhatLeavesNobody()
     whenModal<Form1>([](Form1* dialog) { dialog->findChild<QPushButton*>("Command2")->click(); });
     trigger(&window, "mnufilepick");
     QCOMPARE(window.session().results().size(), drawn.size());
+    VERIFY_SCRIPT_DONE(desktop);
+}
+
+void TestExclusions::cancelledPickCheckLetsTheOrganiserChoose()
+{
+    // A check cancelled from its progress box says that the pick was not checked, and the organiser chooses.
+    ScriptedDesktop desktop;
+    Form2 window;
+    window.session().enterNames(threeNames(32767));
+    window.session().setExclusions(exclusionsOf({{"Ann", "Zed"}}));
+    window.session().selectGiver(0);
+    const qint64 showAfter = LongTask::setShowAfter(0);
+    bool cancelled = false;
+    QTimer::singleShot(0, &window, [&window, &cancelled] {
+        if (auto* progress = window.findChild<QProgressDialog*>("LongTaskProgress")) {
+            QCOMPARE(progress->labelText(), QString("Checking the pick..."));
+            progress->cancel();
+            cancelled = true;
+        }
+    });
+    desktop.queueRandom({0.0});
+    desktop.expect({"Please Confirm",
+                    "The pick was not checked, so it is not known whether it would leave the others without a "
+                    "complete draw. Pick anyway?",
+                    Desktop::Icon::Question, Desktop::Buttons::OkCancel},
+                   Desktop::Answer::Cancel);
+    const bool drawn = window.pick();
+    LongTask::setShowAfter(showAfter);
+    QVERIFY(cancelled);
+    QVERIFY(!drawn);
+    QVERIFY(window.pickDeclined());
+    QVERIFY(window.session().results().isEmpty());
     VERIFY_SCRIPT_DONE(desktop);
 }
 

@@ -2,6 +2,7 @@
 
 #include "ExhaustiveSearch.h"
 #include "ForcedDraws.h"
+#include "NameSearch.h"
 
 #include <QLocale>
 #include <QSet>
@@ -14,9 +15,16 @@ namespace
 // Narrowing a "both ways" explanation down to the people it concerns tries the exchange without each giver in turn;
 // past this much work it stops and names the group found so far, which is still a true statement. The work is
 // counted in the searches' own steps, never timed, so that every machine gives the same message.
-constexpr std::int64_t NarrowingBudgetSteps = 4'000'000;
-// A message box states this many forced draws at most.
+constexpr std::int64_t NarrowingBudgetSteps = 300'000;
+// Between trials of the narrowing, Cancel is asked about every this many trials.
+constexpr int AskEveryTrials = 8;
+// Up to this many givers per name, a search over names tries exchanging recipients first.
+constexpr int RepairCopies = 4;
+// Looking for a smaller group than the one narrowed down to tries at most this many groups.
+constexpr int SmallestTrials = 200;
+// A message box states this many forced draws at most, and lists this many names at most.
 constexpr int ForcedShown = 20;
+constexpr int NamesShown = 8;
 
 } // namespace
 
@@ -80,17 +88,43 @@ private:
                 explainShortfall(steps);
             return CompleteDraw::Status::Impossible;
         }
-        ExhaustiveSearch search(m_matching, steps);
-        switch (search.run()) {
-        case ExhaustiveSearch::Result::Found:
-            collectMatching();
-            return CompleteDraw::Status::Found;
-        case ExhaustiveSearch::Result::Cancelled:
-            return CompleteDraw::Status::Cancelled;
-        case ExhaustiveSearch::Result::Impossible:
-            break;
+        // Few distinct names (however many copies): settle it over names and counts; otherwise over entries.
+        std::vector<int> involved;
+        if (m_matching.nameCount() <= NameSearch::MaxNames) {
+            // Where names are mostly single, exchanging recipients at random usually settles it at once; with many
+            // copies every exchange is between copies of the same few names and would only waste the work.
+            if (m_matching.givers() <= RepairCopies * m_matching.nameCount() &&
+                ExhaustiveSearch(m_matching, steps).repairs()) {
+                collectMatching();
+                return CompleteDraw::Status::Found;
+            }
+            if (m_matching.cancelled())
+                return CompleteDraw::Status::Cancelled;
+            NameSearch search(m_matching);
+            switch (search.run()) {
+            case NameSearch::Result::Found:
+                collectMatching();
+                return CompleteDraw::Status::Found;
+            case NameSearch::Result::Cancelled:
+                return CompleteDraw::Status::Cancelled;
+            case NameSearch::Result::Impossible:
+                involved = search.group();
+                break;
+            }
+        } else {
+            ExhaustiveSearch search(m_matching, steps);
+            switch (search.run()) {
+            case ExhaustiveSearch::Result::Found:
+                collectMatching();
+                return CompleteDraw::Status::Found;
+            case ExhaustiveSearch::Result::Cancelled:
+                return CompleteDraw::Status::Cancelled;
+            case ExhaustiveSearch::Result::Impossible:
+                involved = search.involved();
+                break;
+            }
         }
-        if (explain && !explainBothWays(search.involved(), keepGoing))
+        if (explain && !explainBothWays(involved, keepGoing))
             return CompleteDraw::Status::Cancelled;
         return CompleteDraw::Status::Impossible;
     }
@@ -139,9 +173,14 @@ private:
             }
         }
         std::int64_t spent = 0;
+        // A trial that would take the work past the budget is stopped there (counted, so the same on every
+        // machine): it proves nothing, and the narrowing ends with the group it has.
+        bool overBudget = false;
+        int trialsRun = 0;
         const auto stillImpossible = [&](const QSet<QString>& names) -> std::optional<bool> {
-            // A small trial never polls: ask between trials too, so that Cancel is heard.
-            if (keepGoing && !keepGoing())
+            // A small trial never polls: ask between trials too (every few, as each is quick), so that Cancel is
+            // heard.
+            if (keepGoing && ++trialsRun % AskEveryTrials == 0 && !keepGoing())
                 return std::nullopt;
             QStringList givers;
             for (const QString& giver : m_givers) {
@@ -149,10 +188,22 @@ private:
                     givers.append(giver);
             }
             CompleteDrawSearch trial(givers, m_pool, m_results, m_exclusions);
-            const CompleteDraw::Status status = trial.run(nullptr, keepGoing, false);
+            bool cancelled = false;
+            const KeepGoing bounded = [&] {
+                if (keepGoing && !keepGoing()) {
+                    cancelled = true;
+                    return false;
+                }
+                return spent + trial.m_matching.steps() <= NarrowingBudgetSteps;
+            };
+            const CompleteDraw::Status status = trial.run(nullptr, bounded, false);
             spent += trial.m_matching.steps();
-            if (status == CompleteDraw::Status::Cancelled)
+            if (cancelled)
                 return std::nullopt;
+            if (status == CompleteDraw::Status::Cancelled) {
+                overBudget = true;
+                return false;
+            }
             return status == CompleteDraw::Status::Impossible;
         };
         // The people the search had to split on usually are the whole story: try them alone first.
@@ -171,7 +222,7 @@ private:
         for (const QString& name : order) {
             if (!keep.contains(name) || keep.size() == 1)
                 continue;
-            if (spent > NarrowingBudgetSteps)
+            if (spent > NarrowingBudgetSteps || overBudget)
                 break;
             QSet<QString> trial = keep;
             trial.remove(name);
@@ -181,8 +232,53 @@ private:
             if (*impossible)
                 keep = trial;
         }
+        // Dropping names one at a time leaves a group nobody can be taken from, not always the smallest: another
+        // group may need fewer names. Try every smaller group, fewest names first, while the work allows; the group
+        // is called the smallest only when none of them is impossible.
+        bool smallest = spent <= NarrowingBudgetSteps && !overBudget;
+        const qsizetype names = order.size();
+        int trials = 0;
+        for (qsizetype size = 1; smallest && size < keep.size(); ++size) {
+            std::vector<qsizetype> pick(static_cast<std::size_t>(size));
+            for (qsizetype i = 0; i < size; ++i)
+                pick[std::size_t(i)] = i;
+            bool found = false;
+            while (!found) {
+                if (spent > NarrowingBudgetSteps || overBudget || ++trials > SmallestTrials) {
+                    smallest = false;
+                    break;
+                }
+                QSet<QString> trial;
+                for (qsizetype i : pick)
+                    trial.insert(order.at(i));
+                const std::optional<bool> impossible = stillImpossible(trial);
+                if (!impossible)
+                    return false;
+                if (overBudget) {
+                    smallest = false;
+                    break;
+                }
+                if (*impossible) {
+                    keep = trial;
+                    found = true;
+                    break;
+                }
+                // The next choice of `size` names, in order.
+                qsizetype i = size - 1;
+                while (i >= 0 && pick[std::size_t(i)] == names - size + i)
+                    --i;
+                if (i < 0)
+                    break;
+                ++pick[std::size_t(i)];
+                for (qsizetype j = i + 1; j < size; ++j)
+                    pick[std::size_t(j)] = pick[std::size_t(j - 1)] + 1;
+            }
+            if (found)
+                break;
+        }
         m_obstacle = {};
         m_obstacle.onlyBothWays = true;
+        m_obstacle.smallest = smallest;
         for (const QString& name : order) {
             if (keep.contains(name))
                 addGiver(m_matching.idOf(name));
@@ -230,6 +326,11 @@ CompleteDraw::Status CompleteDraw::decide(const KeepGoing& keepGoing)
     return m_search->run(nullptr, keepGoing, true);
 }
 
+CompleteDraw::Status CompleteDraw::exists(const KeepGoing& keepGoing)
+{
+    return m_search->run(nullptr, keepGoing, false);
+}
+
 CompleteDraw::Status CompleteDraw::solve(const RandomSource& random, const KeepGoing& keepGoing)
 {
     return m_search->run(&random, keepGoing, true);
@@ -258,13 +359,12 @@ QString count(qsizetype number)
     return QLocale(QLocale::English).toString(number);
 }
 
-// A long list shows its first names and counts the rest. A name with copies says how many: as givers "(4 times)",
-// as names in the hat "(2 in the hat)".
-QString listNames(const QStringList& names, const QHash<QString, int>& copies = {}, bool inTheHat = false)
+// A long list shows its first `shown` names (all when negative) and counts the rest. A name with copies says how
+// many: as givers "(4 times)", as names in the hat "(2 in the hat)".
+QString listNames(const QStringList& names, const QHash<QString, int>& copies, bool inTheHat, int shown)
 {
-    constexpr int Shown = 8;
     QStringList parts;
-    for (const QString& name : names.mid(0, Shown)) {
+    for (const QString& name : shown < 0 ? names : names.mid(0, shown)) {
         const int times = copies.value(name, 1);
         if (times <= 1)
             parts.append(name);
@@ -273,35 +373,61 @@ QString listNames(const QStringList& names, const QHash<QString, int>& copies = 
         else
             parts.append(QStringLiteral("%1 (%2 times)").arg(name, count(times)));
     }
-    if (names.size() > Shown)
-        parts.append(QStringLiteral("%1 others").arg(count(names.size() - Shown)));
+    if (shown >= 0 && names.size() > shown)
+        parts.append(QStringLiteral("%1 others").arg(count(names.size() - shown)));
     return joinNames(parts);
+}
+
+// The obstacle's statement and its forced draws, lists cut to `shown` names and the draws to `forcedShown` (all when
+// negative).
+std::pair<QString, QStringList> statements(const DrawObstacle& obstacle, int shown, int forcedShown)
+{
+    const QString givers = listNames(obstacle.givers, obstacle.copies, false, shown);
+    if (obstacle.onlyBothWays && !obstacle.smallest) {
+        // Not shown to be the fewest people this holds for: say so rather than let it read as the whole story.
+        return {QStringLiteral("a group of givers, %1, can only all draw if two of them draw each other, and two "
+                               "people may not draw each other.")
+                    .arg(givers),
+                {}};
+    }
+    if (obstacle.onlyBothWays) {
+        return {QStringLiteral("%1 can only all draw if two of them draw each other, and two people may not draw each "
+                               "other.")
+                    .arg(givers),
+                {}};
+    }
+    const QString text = obstacle.allowed.isEmpty()
+                             ? QStringLiteral("%1 can draw nobody left in the hat.").arg(givers)
+                             : QStringLiteral("%1 can only draw %2.")
+                                   .arg(givers, listNames(obstacle.allowed, obstacle.allowedCopies, true, shown));
+    QStringList steps;
+    for (const ForcedDraw& forced : forcedShown < 0 ? obstacle.forced : obstacle.forced.mid(0, forcedShown)) {
+        steps.append(QStringLiteral("%1 must draw %2, who may then not draw %1 back.")
+                         .arg(forced.giver, listNames(forced.recipients, {}, false, shown)));
+    }
+    if (forcedShown >= 0 && obstacle.forced.size() > forcedShown)
+        steps.append(QStringLiteral("And %1 more draws are forced the same way.")
+                         .arg(count(obstacle.forced.size() - forcedShown)));
+    return {text, steps};
 }
 
 } // namespace
 
 QString describeObstacle(const DrawObstacle& obstacle)
 {
-    if (obstacle.onlyBothWays) {
-        return QStringLiteral("%1 can only all draw if two of them draw each other, and two people may not draw each "
-                              "other.")
-            .arg(listNames(obstacle.givers, obstacle.copies));
-    }
-    QString text =
-        obstacle.allowed.isEmpty()
-            ? QStringLiteral("%1 can draw nobody left in the hat.").arg(listNames(obstacle.givers, obstacle.copies))
-            : QStringLiteral("%1 can only draw %2.")
-                  .arg(listNames(obstacle.givers, obstacle.copies),
-                       listNames(obstacle.allowed, obstacle.allowedCopies, true));
-    if (obstacle.forced.isEmpty())
+    const auto [text, steps] = statements(obstacle, NamesShown, ForcedShown);
+    if (steps.isEmpty())
         return text;
-    QStringList steps;
-    for (const ForcedDraw& forced : obstacle.forced.mid(0, ForcedShown)) {
-        steps.append(QStringLiteral("%1 must draw %2, who may then not draw %1 back.")
-                         .arg(forced.giver, listNames(forced.recipients)));
-    }
-    if (obstacle.forced.size() > ForcedShown)
-        steps.append(QStringLiteral("And %1 more draws are forced the same way.")
-                         .arg(count(obstacle.forced.size() - ForcedShown)));
     return text + QStringLiteral(" (") + steps.join(QLatin1Char(' ')) + QLatin1Char(')');
+}
+
+QString describeObstacleInFull(const DrawObstacle& obstacle)
+{
+    const auto whole = statements(obstacle, -1, -1);
+    if (whole == statements(obstacle, NamesShown, ForcedShown))
+        return {};
+    const auto& [text, steps] = whole;
+    if (steps.isEmpty())
+        return text;
+    return text + QStringLiteral("\n\nBecause:\n") + steps.join(QLatin1Char('\n'));
 }

@@ -35,6 +35,9 @@ struct DrawObstacle {
     QList<ForcedDraw> forced;
     // Instead: the group, drawing on its own, could only all draw with two of them drawing each other.
     bool onlyBothWays = false;
+    // ... and no group of fewer names is in the same position. When the search for one had to stop short, the group
+    // is only "a group".
+    bool smallest = true;
 };
 
 class CompleteDrawSearch;
@@ -55,6 +58,8 @@ public:
 
     // Only decides; Found means a complete draw exists. Exact, and the same answer every time.
     Status decide(const KeepGoing& keepGoing = {});
+    // The same answer without working out why (obstacle() stays empty): for a yes or no.
+    Status exists(const KeepGoing& keepGoing = {});
     // Decides and, when possible, draws: newPairs() in giver order and remainingPool() then hold the draw.
     Status solve(const RandomSource& random, const KeepGoing& keepGoing = {});
 
@@ -67,5 +72,9 @@ private:
     std::unique_ptr<CompleteDrawSearch> m_search;
 };
 
-// The obstacle as a sentence: "Ann, Bob and Cid can only draw Dee and Eve."
+// The obstacle as a sentence: "Ann, Bob and Cid can only draw Dee and Eve." Long lists are cut short, saying how many
+// more there are.
 QString describeObstacle(const DrawObstacle& obstacle);
+// The whole argument, every name and every forced draw (one a line), when describeObstacle() had to cut it short;
+// otherwise empty.
+QString describeObstacleInFull(const DrawObstacle& obstacle);

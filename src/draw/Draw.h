@@ -35,6 +35,8 @@ struct AutoPickOutcome {
     // When no complete draw exists: the group of givers who cannot all be served, and why (see CompleteDraw).
     QStringList obstacleGivers;
     QString obstacle;
+    // The whole of `obstacle` when it had to be cut short; otherwise empty.
+    QString obstacleInFull;
     // The obstacle is simply that `strandedGiver` has nobody left to draw.
     bool strandedAlone = false;
 };

@@ -189,6 +189,13 @@ void DrawMatching::swapMatches(int a, int b)
     match(b, slotA);
 }
 
+void DrawMatching::setMatching(const std::vector<int>& slotOfGiver)
+{
+    std::fill(m_matchOfSlot.begin(), m_matchOfSlot.end(), -1);
+    for (int u = 0; u < int(m_matchOfGiver.size()); ++u)
+        match(u, slotOfGiver[u]);
+}
+
 void DrawMatching::startMatching()
 {
     std::fill(m_matchOfGiver.begin(), m_matchOfGiver.end(), -1);

@@ -49,6 +49,8 @@ public:
     int poolSize() const { return int(m_slotName.size()); }
     // The giver positions of a name.
     const std::vector<int>& giversOf(int id) const { return m_giversOf[id]; }
+    // The pool positions of a name.
+    const std::vector<int>& slotsOf(int id) const { return m_slotsOf[id]; }
 
     bool allowed(int giver, int recipient) const;
     // Pool positions a name may draw, whatever is matched.
@@ -88,6 +90,8 @@ public:
     int matchOfGiver(int giver) const { return m_matchOfGiver[giver]; }
     // Exchanges the positions of two givers.
     void swapMatches(int a, int b);
+    // Replaces the matching: giver u draws position slotOfGiver[u]. The pairs must be allowed.
+    void setMatching(const std::vector<int>& slotOfGiver);
 
     // After rematch() failed: the smallest group found whose members cannot all be served.
     HallGroup hallGroup();

@@ -52,6 +52,11 @@ ExhaustiveSearch::Result ExhaustiveSearch::run()
     return branch();
 }
 
+bool ExhaustiveSearch::repairs()
+{
+    return repair(TopRounds);
+}
+
 ExhaustiveSearch::Result ExhaustiveSearch::branch()
 {
     if (!m_matching.poll())

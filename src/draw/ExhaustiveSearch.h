@@ -29,6 +29,8 @@ public:
 
     // The matching must serve every giver. On Found it is a complete draw.
     Result run();
+    // Only the repairs of run(), without branching: true when they leave a complete draw.
+    bool repairs();
 
     // The names split on, each once: the people the last clause was about.
     const std::vector<int>& involved() const { return m_involved; }

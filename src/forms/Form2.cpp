@@ -42,6 +42,8 @@
 #include <QStatusBar>
 #include <QTreeView>
 
+#include <optional>
+
 namespace
 {
 
@@ -484,16 +486,37 @@ bool Form2::pick()
     const auto recipient = m_session.chooseForSelectedGiver([] { return Desktop::current().random(); });
     if (!recipient)
         return false;
-    // With exclusions a single pick can leave the others with no complete draw; say so before it is made.
-    if (!m_session.exclusions().isEmpty() && !m_session.completeDrawExists(m_session.selectedGiver(), *recipient) &&
-        m_session.completeDrawExists()) {
+    // With exclusions a single pick can leave the others with no complete draw; say so before it is made. The check
+    // can take a while on a hard exchange: it shows progress and can be cancelled, and a pick not checked is the
+    // organiser's choice.
+    if (!m_session.exclusions().isEmpty()) {
         QWidget* owner = QApplication::activeModalWidget() != nullptr ? QApplication::activeModalWidget() : this;
-        const auto answer = Desktop::current().message(
-            owner, {QStringLiteral("Please Confirm"),
-                    QStringLiteral("This pick would leave the others without a complete draw: somebody still to "
-                                   "pick could not be given a name. Pick anyway?"),
-                    Desktop::Icon::Question, Desktop::Buttons::OkCancel});
-        if (answer != Desktop::Answer::Ok) {
+        std::optional<Desktop::Message> question;
+        {
+            LongTask task(owner, QStringLiteral("Checking the pick..."));
+            CompleteDraw::Status after =
+                m_session.checkCompleteDraw(m_session.selectedGiver(), *recipient, task.keepGoing());
+            if (after == CompleteDraw::Status::Impossible) {
+                const CompleteDraw::Status before = m_session.checkCompleteDraw(-1, {}, task.keepGoing());
+                // Without a complete draw before the pick there is none for it to break.
+                if (before != CompleteDraw::Status::Found)
+                    after = before == CompleteDraw::Status::Impossible ? CompleteDraw::Status::Found : before;
+            }
+            if (after == CompleteDraw::Status::Impossible) {
+                question = Desktop::Message{QStringLiteral("Please Confirm"),
+                                            QStringLiteral("This pick would leave the others without a complete draw: "
+                                                           "somebody still to pick could not be given a name. Pick "
+                                                           "anyway?"),
+                                            Desktop::Icon::Question, Desktop::Buttons::OkCancel};
+            } else if (after == CompleteDraw::Status::Cancelled) {
+                question = Desktop::Message{
+                    QStringLiteral("Please Confirm"),
+                    QStringLiteral("The pick was not checked, so it is not known whether it would leave the others "
+                                   "without a complete draw. Pick anyway?"),
+                    Desktop::Icon::Question, Desktop::Buttons::OkCancel};
+            }
+        }
+        if (question && Desktop::current().message(owner, *question) != Desktop::Answer::Ok) {
             m_pickDeclined = true;
             return false;
         }
@@ -551,7 +574,8 @@ void Form2::mnufileauto_Click()
             this, {QStringLiteral("Alert"),
                    QStringLiteral("No recipient could be found for every giver: %1 Nothing has been picked. %2")
                        .arg(reason, remedy),
-                   Desktop::Icon::Exclamation, Desktop::Buttons::Ok});
+                   Desktop::Icon::Exclamation, Desktop::Buttons::Ok,
+                   outcome.strandedAlone ? QString() : outcome.obstacleInFull});
     }
 }
 

@@ -16,9 +16,12 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace
 {
@@ -127,6 +130,12 @@ FrmExcl::FrmExcl(Form2* owner, const Exclusions& exclusions, const QStringList& 
     Label3->setObjectName(QStringLiteral("Label3"));
     Label3->setTextFormat(Qt::PlainText);
     Label3->setWordWrap(true);
+    // An answer that takes a moment says that it is on its way rather than show the last list's.
+    m_outlookWait = new QTimer(this);
+    m_outlookWait->setSingleShot(true);
+    m_outlookWait->setInterval(300);
+    connect(m_outlookWait, &QTimer::timeout, this,
+            [this] { Label3->setText(QStringLiteral("Working out whether a complete draw is possible...")); });
     auto* okRow = new QHBoxLayout;
     okRow->addWidget(Label3, 1);
     okRow->addWidget(Command7);
@@ -172,17 +181,60 @@ void FrmExcl::refresh()
     updateOutlook();
 }
 
+FrmExcl::~FrmExcl()
+{
+    if (m_outlookStop)
+        m_outlookStop->store(true);
+    for (QThread* thread : std::as_const(m_outlookThreads)) {
+        thread->wait();
+        delete thread;
+    }
+}
+
 void FrmExcl::updateOutlook()
 {
+    ++m_outlookGeneration;
+    if (m_outlookStop)
+        m_outlookStop->store(true);
+    m_outlookWait->stop();
     const Session& session = m_owner->session();
     if (session.givers().isEmpty()) {
         Label3->clear();
         return;
     }
-    CompleteDraw draw(session.givers(), session.recipients(), session.results(), m_exclusions);
-    Label3->setText(draw.decide() == CompleteDraw::Status::Found
-                        ? QStringLiteral("A complete draw is possible.")
-                        : QStringLiteral("No complete draw is possible: %1").arg(describeObstacle(draw.obstacle())));
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    m_outlookStop = stop;
+    const int generation = m_outlookGeneration;
+    // The work has its own copies of the lists; it never touches the window but through the queued answer, and the
+    // window waits for it before it goes.
+    QThread* thread = QThread::create([this, stop, generation, givers = session.givers(), pool = session.recipients(),
+                                       results = session.results(), exclusions = m_exclusions] {
+        CompleteDraw draw(givers, pool, results, exclusions);
+        const CompleteDraw::Status status = draw.decide([&stop] { return !stop->load(); });
+        if (status == CompleteDraw::Status::Cancelled)
+            return;
+        const QString text =
+            status == CompleteDraw::Status::Found
+                ? QStringLiteral("A complete draw is possible.")
+                : QStringLiteral("No complete draw is possible: %1").arg(describeObstacle(draw.obstacle()));
+        QMetaObject::invokeMethod(
+            this, [this, generation, text] { showOutlook(generation, text); }, Qt::QueuedConnection);
+    });
+    m_outlookThreads.append(thread);
+    connect(thread, &QThread::finished, this, [this, thread] {
+        m_outlookThreads.removeOne(thread);
+        thread->deleteLater();
+    });
+    thread->start(QThread::LowPriority);
+    m_outlookWait->start();
+}
+
+void FrmExcl::showOutlook(int generation, const QString& text)
+{
+    if (generation != m_outlookGeneration)
+        return;
+    m_outlookWait->stop();
+    Label3->setText(text);
 }
 
 int FrmExcl::chosenHousehold() const

@@ -3,8 +3,11 @@
 #include "draw/Exclusions.h"
 
 #include <QDialog>
+#include <QList>
 #include <QSet>
 
+#include <atomic>
+#include <memory>
 #include <optional>
 
 class Form2;
@@ -13,6 +16,8 @@ class QComboBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
+class QThread;
+class QTimer;
 
 // The exclusions dialog: who must never draw whom. Lists the pairs and households, adds a pair (one way or both)
 // from two drop-downs or a household from several names, changes a household's members, removes entries, reads and
@@ -23,6 +28,7 @@ class FrmExcl : public QDialog
     Q_OBJECT
 public:
     FrmExcl(Form2* owner, const Exclusions& exclusions, const QStringList& namesInPlay);
+    ~FrmExcl() override;
 
     const Exclusions& exclusions() const { return m_exclusions; }
 
@@ -42,7 +48,10 @@ private:
     void showChosenHousehold();
     // The one household chosen in the list, or -1.
     int chosenHousehold() const;
+    // The line saying whether a complete draw is possible is worked out on a thread of its own, so that a hard
+    // exchange never holds typing; a newer list stops the older work and only the newest answer is shown.
     void updateOutlook();
+    void showOutlook(int generation, const QString& text);
     void addPairs(const QList<ResultPair>& pairs);
     QStringList chosenNames() const;
     QString lastUsedFolder() const;
@@ -55,6 +64,10 @@ private:
     Exclusions m_exclusions;
     QSet<QString> m_inPlay;
     QString m_chosenPath;
+    int m_outlookGeneration = 0;
+    std::shared_ptr<std::atomic<bool>> m_outlookStop;
+    QList<QThread*> m_outlookThreads;
+    QTimer* m_outlookWait;
 
     QListWidget* List1;
     QComboBox* Combo1;

@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QProgressDialog>
 
+#include <utility>
+
 namespace
 {
-constexpr qint64 ShowAfterMs = 500;
+qint64 showAfterMs = 500;
 constexpr qint64 EventsEveryMs = 40;
 } // namespace
 
@@ -22,6 +24,11 @@ LongTask::~LongTask()
     }
 }
 
+qint64 LongTask::setShowAfter(qint64 ms)
+{
+    return std::exchange(showAfterMs, ms);
+}
+
 KeepGoing LongTask::keepGoing()
 {
     return [this] { return poll(); };
@@ -30,7 +37,7 @@ KeepGoing LongTask::keepGoing()
 bool LongTask::poll()
 {
     const qint64 now = m_clock.elapsed();
-    if (now < ShowAfterMs)
+    if (now < showAfterMs)
         return true;
     if (m_dialog.isNull()) {
         auto* dialog = new QProgressDialog(m_label, QStringLiteral("Cancel"), 0, 0, m_owner);

@@ -21,6 +21,10 @@ public:
 
     KeepGoing keepGoing();
 
+    // How long a command runs before the box appears (half a second); tests set 0 to reach the box without a slow
+    // exchange. Returns the old value.
+    static qint64 setShowAfter(qint64 ms);
+
 private:
     bool poll();
 

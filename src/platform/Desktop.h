@@ -24,6 +24,8 @@ public:
         QString text;
         Icon icon = Icon::None;
         Buttons buttons = Buttons::Ok;
+        // The whole of an argument the text had to shorten, offered under "Show Details..."; empty: no such part.
+        QString details = {};
 
         friend bool operator==(const Message&, const Message&) = default;
     };
@@ -57,7 +59,8 @@ public:
     // when the user cancels.
     virtual QString openFileName(QWidget* owner, const FileDialog& dialog) = 0;
     // Shows a modal Save As dialog that asks before replacing a file and before creating one, and adds no
-    // extension but the dialog's default suffix. Returns the full path to save under, or an empty text when the user cancels.
+    // extension but the dialog's default suffix. Returns the full path to save under, or an empty text when the user
+    // cancels.
     virtual QString saveFileName(QWidget* owner, const FileDialog& dialog) = 0;
     // Shows a modal dialog that chooses an existing folder (its filters are not used). Returns the folder's full
     // path, or an empty text when the user cancels.

@@ -92,6 +92,9 @@ Desktop::Answer QtDesktop::message(QWidget* owner, const Message& message)
     // Messages quote names and paths, which must never be read as markup.
     box.setTextFormat(Qt::PlainText);
     box.setText(message.text);
+    // Shown as plain text too: it holds the same names.
+    if (!message.details.isEmpty())
+        box.setDetailedText(message.details);
     switch (message.buttons) {
     case Buttons::Ok:
         box.setStandardButtons(QMessageBox::Ok);

@@ -431,15 +431,22 @@ std::optional<QString> Session::drawForSelectedGiver(const RandomSource& random)
 
 bool Session::completeDrawExists(int giverIndex, const QString& recipient) const
 {
+    return checkCompleteDraw(giverIndex, recipient, {}) == CompleteDraw::Status::Found;
+}
+
+CompleteDraw::Status Session::checkCompleteDraw(int giverIndex, const QString& recipient,
+                                                const KeepGoing& keepGoing) const
+{
+    // Only yes or no is wanted here, so the search does not work out why not.
     if (giverIndex < 0)
-        return CompleteDraw(m_givers, m_recipients, m_results, m_exclusions).decide() == CompleteDraw::Status::Found;
+        return CompleteDraw(m_givers, m_recipients, m_results, m_exclusions).exists(keepGoing);
     QStringList givers = m_givers;
     QStringList pool = m_recipients;
     QList<ResultPair> results = m_results;
     results.append({givers.at(giverIndex), recipient});
     givers.removeAt(giverIndex);
     pool.removeAt(pool.indexOf(recipient));
-    return CompleteDraw(givers, pool, results, m_exclusions).decide() == CompleteDraw::Status::Found;
+    return CompleteDraw(givers, pool, results, m_exclusions).exists(keepGoing);
 }
 
 namespace
@@ -461,6 +468,7 @@ void explain(AutoPickOutcome& outcome, const DrawObstacle& obstacle)
     outcome.completed = false;
     outcome.obstacleGivers = obstacle.givers;
     outcome.obstacle = describeObstacle(obstacle);
+    outcome.obstacleInFull = describeObstacleInFull(obstacle);
     if (!obstacle.givers.isEmpty() && (outcome.strandedGiver.isEmpty() || obstacle.givers.size() == 1))
         outcome.strandedGiver = obstacle.givers.first();
     outcome.strandedAlone = obstacle.givers.size() == 1 && obstacle.allowed.isEmpty() && obstacle.forced.isEmpty() &&

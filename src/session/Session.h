@@ -127,6 +127,8 @@ public:
     // Whether every giver left can still be given a recipient under the whole rule; `giverIndex`/`recipient`, when
     // given, ask the same for after that draw.
     bool completeDrawExists(int giverIndex = -1, const QString& recipient = {}) const;
+    // The same, asking `keepGoing` now and then: Cancelled when it said no.
+    CompleteDraw::Status checkCompleteDraw(int giverIndex, const QString& recipient, const KeepGoing& keepGoing) const;
 
     // Draws for every giver, always the first one left, until the giver pool is empty. Either every giver gets a
     // recipient or nothing changes: a run that strands a giver is thrown away and tried again with fresh draws, up to

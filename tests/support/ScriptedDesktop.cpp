@@ -17,10 +17,11 @@ QString describe(const Desktop::FileDialog& dialog)
 
 QString describe(const Desktop::Message& message)
 {
-    return QStringLiteral("[%1] \"%2\" (icon %3, buttons %4)")
+    return QStringLiteral("[%1] \"%2\" (icon %3, buttons %4)%5")
         .arg(message.caption, message.text)
         .arg(int(message.icon))
-        .arg(int(message.buttons));
+        .arg(int(message.buttons))
+        .arg(message.details.isEmpty() ? QString() : QStringLiteral(" details \"%1\"").arg(message.details));
 }
 
 Desktop::Answer refusal(Desktop::Buttons buttons)
