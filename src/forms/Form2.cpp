@@ -247,7 +247,8 @@ void Form2::buildMenus()
                 {"mnufileprint", "&Print results", &Form2::mnufileprint_Click},
                 {"mnufileslips", "Print s&lips...", &Form2::mnufileslips_Click},
                 {"mnufileslipspdf", "Save slips as PDF &files...", &Form2::mnufileslipspdf_Click},
-                {"mnufilemail", "&E-mail slips...", &Form2::mnufilemail_Click},
+                // M, not E: Alt+F, E has always been Exit.
+                {"mnufilemail", "E-&mail slips...", &Form2::mnufilemail_Click},
                 {"mnufileslipsone", "One slip per s&heet", &Form2::mnufileslipsone_Click},
                 {"mnufilesep3", "-", nullptr},
                 {"mnueditclearpools", "&Clear all and start new session", &Form2::mnueditclearpools_Click},
