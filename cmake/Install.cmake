@@ -65,6 +65,14 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The icons are SVG drawings inside the program: Qt needs its SVG icon engine plugin for them, which no
 # library dependency pulls in.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6")
+# The libraries linked in (libcsv for the spreadsheet files, libcurl for sending the slips) are found by
+# dpkg-shlibdeps; named here as well, so that the package says so even where shlibdeps is switched off.
+if(TINSELPICK_CSV_LIBRARY)
+    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libcsv3")
+endif()
+if(CURL_FOUND)
+    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libcurl4")
+endif()
 # Links to the web site and mail links are opened with xdg-open; without it the program still runs, but links
 # open nothing.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")

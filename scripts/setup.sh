@@ -11,6 +11,11 @@ packages+=(pkg-config libxcb1-dev)
 packages+=(poppler-utils)
 # Printing on Linux goes through libcups; the printing tests run a private CUPS server with a PDF queue.
 packages+=(libcups2-dev cups cups-client printer-driver-cups-pdf)
+# Participants' spreadsheet files are read with libcsv.
+packages+=(libcsv-dev)
+# Slips go out by e-mail through libcurl; the mail tests run a private SMTP server (aiosmtpd) with a certificate
+# made by openssl.
+packages+=(libcurl4-openssl-dev python3-aiosmtpd openssl)
 # A colour emoji font, as desktops have: the printing tests check that its characters never vanish from a PDF.
 packages+=(fonts-noto-color-emoji)
 # Packaging, the end-to-end check (virtual display, window manager, input events, accessibility bus) and fuzzing.

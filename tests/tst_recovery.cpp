@@ -323,7 +323,7 @@ void TestRecovery::damagedFilesAreRefused_data()
     const QString damaged = "The file is damaged.";
     QTest::newRow("empty") << QByteArray() << "It is not a recovery file of Tinselpick.";
     QTest::newRow("another file") << QByteArray("Tinselpick Results\r\n") << "It is not a recovery file of Tinselpick.";
-    QTest::newRow("a later version") << sealed(bodyOf(good).replace("recovery 1\n", "recovery 2\n"))
+    QTest::newRow("a later version") << sealed(bodyOf(good).replace("recovery 1\n", "recovery 3\n"))
                                      << "It was written by a later version of Tinselpick.";
     QTest::newRow("cut short in the names") << good.left(good.size() / 2) << damaged;
     QTest::newRow("check line cut") << good.chopped(1) << damaged;
@@ -980,7 +980,7 @@ void TestRecovery::aNewerVersionsFileIsLeftAlone()
 {
     QVERIFY(QDir().mkpath(m_folder));
     const QString first = slotFile(m_folder, 1);
-    const QByteArray newer = sealed(bodyOf(recoveryText(smallExchange())).replace("recovery 1\n", "recovery 2\n"));
+    const QByteArray newer = sealed(bodyOf(recoveryText(smallExchange())).replace("recovery 1\n", "recovery 3\n"));
     writeBytes(first, newer);
     m_desktop->expect({"Alert",
                        "The exchange kept when Tinselpick was last closed unexpectedly was written by a newer version "

@@ -8,6 +8,7 @@
 #include "Form5.h"
 #include "FrmAbt.h"
 #include "FrmExcl.h"
+#include "FrmPeople.h"
 #include "LongTask.h"
 #include "MenuAccessKeys.h"
 #include "PlainText.h"
@@ -40,6 +41,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTreeView>
 
 #include <optional>
@@ -247,6 +249,8 @@ void Form2::buildMenus()
                 {"mnufileprint", "&Print results", &Form2::mnufileprint_Click},
                 {"mnufileslips", "Print s&lips...", &Form2::mnufileslips_Click},
                 {"mnufileslipspdf", "Save slips as PDF &files...", &Form2::mnufileslipspdf_Click},
+                // M, not E: Alt+F, E has always been Exit.
+                {"mnufilemail", "E-&mail slips...", &Form2::mnufilemail_Click},
                 {"mnufileslipsone", "One slip per s&heet", &Form2::mnufileslipsone_Click},
                 {"mnufilesep3", "-", nullptr},
                 {"mnueditclearpools", "&Clear all and start new session", &Form2::mnueditclearpools_Click},
@@ -264,6 +268,7 @@ void Form2::buildMenus()
                 {"mnueditallback", "Return &all results to pools", &Form2::mnueditallback_Click},
                 {"mnuedsep2", "-", nullptr},
                 {"mnueditexcl", "E&xclusions...", &Form2::mnueditexcl_Click},
+                {"mnueditpeople", "&Participants...", &Form2::mnueditpeople_Click},
                 {"mnueditdetails", "&Exchange details...", &Form2::mnueditdetails_Click},
             });
     // Where a Qt desktop's programs keep what the window shows, and Ctrl+H is their usual key for hiding things.
@@ -300,6 +305,7 @@ void Form2::buildMenus()
                            {"mnurespopsep1", "-", nullptr},
                            {"mnurespopslipsave", "Save slip for this giver...", &Form2::mnurespopslipsave_Click},
                            {"mnurespopslipprint", "Print slip for this giver", &Form2::mnurespopslipprint_Click},
+                           {"mnurespopmail", "E-mail slip to this giver", &Form2::mnurespopmail_Click},
                        });
     mnurespop->setDefaultAction(action("mnurespopret"));
 }
@@ -364,6 +370,7 @@ void Form2::updateCommands()
     action("mnufilesave")->setEnabled(results != 0);
     action("mnufileslips")->setEnabled(results != 0);
     action("mnufileslipspdf")->setEnabled(results != 0);
+    action("mnufilemail")->setEnabled(results != 0);
     action("mnueditgivered")->setEnabled(giverSelected && givers != 0);
     action("mnueditreciped")->setEnabled(recipientSelected && recipients != 0);
     action("mnueditrecipdel")->setEnabled(recipientSelected && recipients != 0);
@@ -418,6 +425,15 @@ bool Form2::mayLeave()
         const auto answer = Desktop::current().message(
             this, {QStringLiteral("Please Confirm"),
                    QStringLiteral("You have exclusions which have not been saved. Exit anyway?"),
+                   Desktop::Icon::Exclamation, Desktop::Buttons::YesNo});
+        if (answer != Desktop::Answer::Yes)
+            return false;
+    }
+    // Addresses and wishes take longer still to collect, and are kept only in a file the organiser exports.
+    if (!m_session.details().isEmpty() && m_session.details() != m_detailsInFile) {
+        const auto answer = Desktop::current().message(
+            this, {QStringLiteral("Please Confirm"),
+                   QStringLiteral("You have participants' details which have not been saved. Exit anyway?"),
                    Desktop::Icon::Exclamation, Desktop::Buttons::YesNo});
         if (answer != Desktop::Answer::Yes)
             return false;
@@ -579,9 +595,8 @@ void Form2::mnufileauto_Click()
     }
 }
 
-void Form2::mnueditexcl_Click()
+QStringList Form2::namesInPlay() const
 {
-    // The names in play: everyone in the pools or the results, each once, in the order first met.
     QStringList names;
     QSet<QString> seen;
     const auto add = [&names, &seen](const QString& name) {
@@ -598,9 +613,25 @@ void Form2::mnueditexcl_Click()
         add(pair.giver);
         add(pair.recipient);
     }
-    FrmExcl dialog(this, m_session.exclusions(), names);
+    return names;
+}
+
+void Form2::mnueditexcl_Click()
+{
+    FrmExcl dialog(this, m_session.exclusions(), namesInPlay());
     if (dialog.exec() == QDialog::Accepted)
         m_session.setExclusions(dialog.exclusions());
+}
+
+void Form2::mnueditpeople_Click()
+{
+    FrmPeople dialog(this, namesInPlay(), m_session.details());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const Session::Command command(m_session);
+    if (!dialog.addedNames().isEmpty())
+        m_session.enterNames(dialog.addedNames());
+    m_session.setDetails(dialog.details());
 }
 
 void Form2::mnufileadd_Click()

@@ -14,6 +14,9 @@
 #include <optional>
 
 class Form4;
+struct SlipSending;
+struct SmtpSettings;
+class QTemporaryDir;
 class HatCountModel;
 class Printer;
 class QSessionManager;
@@ -55,6 +58,11 @@ public:
     // The exclusions dialog saved `exclusions` to a file or loaded them from one: a list equal to it is not lost at
     // exit.
     void exclusionsKeptInFile(const Exclusions& exclusions) { m_exclusionsInFile = exclusions; }
+    // The same for the participants' details, exported to or imported from a spreadsheet file.
+    void detailsKeptInFile(const ParticipantDetails& details) { m_detailsInFile = details; }
+    // Certificates (a PEM file) to trust, in place of the system's, for the mail server's: one with a certificate of
+    // its own making.
+    void trustMailCertificates(const QString& pemFile) { m_mailCertificates = pemFile; }
 
     // Draws for every giver left. Either every giver gets a recipient or nothing changes; the outcome says which,
     // and names the giver a failed run left without a recipient.
@@ -108,9 +116,11 @@ public slots:
     void mnueditallback_Click();
     void mnueditexcl_Click();
     void mnueditdetails_Click();
+    void mnueditpeople_Click();
     void mnufileslips_Click();
     void mnufileslipspdf_Click();
     void mnufileslipsone_Click();
+    void mnufilemail_Click();
     void mnuviewhide_Click();
     void mnuhelptopics_Click();
     void mnuhelptut_Click();
@@ -125,6 +135,8 @@ public slots:
     // One giver's slip again (a lost one), without showing anything of the pairs on screen.
     void mnurespopslipsave_Click();
     void mnurespopslipprint_Click();
+    // One giver's slip by e-mail, again without showing anything of the pairs.
+    void mnurespopmail_Click();
 
     // The status bar's link to the gift ideas: a click on the panel that reads like the second panel, and the
     // pointing hand strictly inside the second panel (x in the status bar's own coordinates).
@@ -184,6 +196,17 @@ private:
     void noteResultsSaved();
 
     QAction* action(const char* name) const;
+    // Sending the slips by e-mail (Form2Mail.cpp): to the givers of `pairs` that have an address, the way the
+    // organiser chooses, with a report and "Send again"; `everyone` when these are all the results.
+    void mailSlips(const QList<ResultPair>& pairs, bool everyone);
+    // Sends the messages for the pairs at `which` through the server, off the window's thread; the failure of each,
+    // empty for a message the server took.
+    QStringList sendThroughServer(const QList<ResultPair>& pairs, const QList<int>& which, const QStringList& fileNames,
+                                  const SlipSending& sending, const SmtpSettings& smtp, const QString& password);
+    QStringList mailThroughProgram(const QList<ResultPair>& pairs, const QStringList& fileNames,
+                                   const SlipSending& sending);
+    // Everyone in the pools or the results, each once, in the order first met.
+    QStringList namesInPlay() const;
 
     // Mouse and keyboard routes to the pool and results commands.
     void wireListEvents();
@@ -204,6 +227,10 @@ private:
     Session m_session;
     bool m_pickDeclined = false;
     Exclusions m_exclusionsInFile;
+    ParticipantDetails m_detailsInFile;
+    QString m_mailCertificates;
+    // The slips handed to the mail program, until the program ends.
+    std::unique_ptr<QTemporaryDir> m_mailFolder;
     std::unique_ptr<RecoveryKeeper> m_recovery;
     // The results as they were last saved or printed: a change to them since makes ResultsSaved false again.
     QList<ResultPair> m_resultsAtSave;

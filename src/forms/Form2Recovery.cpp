@@ -29,6 +29,7 @@ RecoveryState Form2::recoveryState() const
     state.selectedRecipient = m_session.selectedRecipient();
     state.selectedResult = m_session.selectedResult();
     state.exclusions = m_session.exclusions();
+    state.details = m_session.details();
     state.resultsSaved = ResultsSaved;
     return state;
 }
@@ -38,6 +39,7 @@ void Form2::restoreExchange(const RecoveryState& state)
     const Session::Command command(m_session);
     m_session.replaceExchange(state.givers, state.recipients, state.results);
     m_session.setExclusions(state.exclusions);
+    m_session.setDetails(state.details);
     m_session.selectGiver(state.selectedGiver);
     m_session.selectRecipient(state.selectedRecipient);
     m_session.selectResult(state.selectedResult);

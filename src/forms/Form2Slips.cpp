@@ -5,6 +5,7 @@
 
 #include "FrmDetails.h"
 #include "OutputPrompts.h"
+#include "SlipPdf.h"
 #include "files/Module2.h"
 #include "files/SlipFileNames.h"
 #include "files/TextFiles.h"
@@ -60,7 +61,7 @@ QString quoted(const QString& name)
 // details that do not all fit lose their last lines. Asks whether to go on; true when there is nothing to tell or
 // the organiser agrees.
 bool everythingFitsOrAgreed(QWidget* owner, const QList<ResultPair>& results, const ExchangeDetails& details,
-                            SlipSheet sheet, const QString& question)
+                            SlipSheet sheet, const QString& question, const RecipientWishes& wishes)
 {
     QStringList told;
     const QStringList cut = namesCutOnPaper(results, sheet);
@@ -76,31 +77,65 @@ bool everythingFitsOrAgreed(QWidget* owner, const QList<ResultPair>& results, co
     if (!detailsFitOnPaper(details, sheet))
         told.append(QStringLiteral("The exchange details do not all fit on a slip; the last lines will be left out. "
                                    "Edit > Exchange details... can shorten them."));
+    const QStringList crowded = wishesCutOnPaper(results, details, wishes, sheet);
+    if (crowded.size() == 1)
+        told.append(QStringLiteral("The wishes and the exchange details on the slip for \"%1\" do not all fit; the "
+                                   "last lines will be left out. Edit > Participants... can shorten the wishes.")
+                        .arg(quoted(crowded[0])));
+    else if (crowded.size() > 1)
+        told.append(QStringLiteral("The wishes and the exchange details on the slips for \"%1\" and %2 more givers do "
+                                   "not all fit; the last lines will be left out. Edit > Participants... can shorten "
+                                   "the wishes.")
+                        .arg(quoted(crowded[0]))
+                        .arg(crowded.size() - 1));
     if (told.isEmpty())
         return true;
     return confirmed(owner, told.join(QStringLiteral("\n\n")) + QStringLiteral("\n\n") + question);
 }
 
-// One giver's own slip as a PDF document, made whole in memory; false when it could not be drawn.
-bool slipPdf(const ResultPair& pair, const ExchangeDetails& details, const QPageLayout& layout, int resolution,
-             QByteArray* pdf)
+// The wishes of the recipients of `pairs` that have any.
+RecipientWishes wishesOf(const QList<ResultPair>& pairs, const ParticipantDetails& details)
+{
+    RecipientWishes wishes;
+    if (details.isEmpty())
+        return wishes;
+    for (const ResultPair& pair : pairs) {
+        if (const QString text = details.wishesOf(pair.recipient); !text.isEmpty())
+            wishes.insert(pair.recipient, text);
+    }
+    return wishes;
+}
+
+} // namespace
+
+bool slipPdf(const ResultPair& pair, const ExchangeDetails& details, const RecipientWishes& wishes,
+             const QPageLayout& layout, int resolution, QByteArray* pdf)
 {
     const QString title = QStringLiteral("For ") + pair.giver;
     const auto make = [&](auto& printer) {
         if (!printer.startDoc())
             return false;
-        PrintScreenSlip(printer, pair, details);
+        PrintScreenSlip(printer, pair, details, wishes);
         if (!printer.endDoc())
             return false;
         *pdf = printer.pdfData();
         return true;
     };
-    if (auto plain = PlainPdfPrinter::create(layout, title, slipTexts({pair}, details)))
+    if (auto plain = PlainPdfPrinter::create(layout, title, slipTexts({pair}, details, wishes)))
         return make(*plain);
     return make(*PaintPrinter::pdfDocument(layout, resolution, title));
 }
 
-} // namespace
+RecipientWishes recipientWishes(const QList<ResultPair>& pairs, const ParticipantDetails& details)
+{
+    return wishesOf(pairs, details);
+}
+
+bool slipsFitOrAgreed(QWidget* owner, const QList<ResultPair>& pairs, const ExchangeDetails& details, SlipSheet sheet,
+                      const QString& question, const RecipientWishes& wishes)
+{
+    return everythingFitsOrAgreed(owner, pairs, details, sheet, question, wishes);
+}
 
 bool Form2::recipientsHidden() const
 {
@@ -199,15 +234,17 @@ void Form2::mnufileslips_Click()
     // The slips are printed from a copy of the results, which nothing can change half way through.
     const QList<ResultPair> results = m_session.results();
     const ExchangeDetails details = ExchangeDetails::load(Settings);
+    const RecipientWishes wishes = wishesOf(results, m_session.details());
     const std::optional<SlipSheet> sheet = slipSheet();
-    if (!sheet || !everythingFitsOrAgreed(this, results, details, *sheet, QStringLiteral("Print the slips anyway?")))
+    if (!sheet ||
+        !everythingFitsOrAgreed(this, results, details, *sheet, QStringLiteral("Print the slips anyway?"), wishes))
         return;
     const bool printed = printDocument(
         QStringLiteral("slips"), int(results.size()),
         [&](Printer& printer, const std::function<bool(int)>& progress) {
-            return PrintSlips(printer, results, details, progress, *sheet);
+            return PrintSlips(printer, results, details, progress, *sheet, wishes);
         },
-        slipTexts(results, details));
+        slipTexts(results, details, wishes));
     if (!printed)
         return;
     ResultsSaved = true;
@@ -222,7 +259,9 @@ void Form2::mnufileslipspdf_Click()
         return;
     const QList<ResultPair> results = m_session.results();
     const ExchangeDetails details = ExchangeDetails::load(Settings);
-    if (!everythingFitsOrAgreed(this, results, details, SlipSheet::Screen, QStringLiteral("Save the slips anyway?")))
+    const RecipientWishes wishes = wishesOf(results, m_session.details());
+    if (!everythingFitsOrAgreed(this, results, details, SlipSheet::Screen, QStringLiteral("Save the slips anyway?"),
+                                wishes))
         return;
     const QString folder = Desktop::current().folderName(
         this, {QStringLiteral("Select a folder for the slips..."),
@@ -305,7 +344,7 @@ void Form2::mnufileslipspdf_Click()
         if (const QString kind = notAPlainFile(QFileInfo(path)); !kind.isEmpty())
             reason = QStringLiteral("It is now %1, not a file.").arg(kind);
         else
-            done = slipPdf(pair, details, layout, resolution, &pdf);
+            done = slipPdf(pair, details, wishes, layout, resolution, &pdf);
         if (done)
             done = saveWholeFile(path, pdf, &reason, StaleTemporaries::AlreadyCleared);
         if (!done) {
@@ -350,7 +389,9 @@ void Form2::mnurespopslipsave_Click()
         return;
     const ResultPair pair = m_session.results().at(selected);
     const ExchangeDetails details = ExchangeDetails::load(Settings);
-    if (!everythingFitsOrAgreed(this, {pair}, details, SlipSheet::Screen, QStringLiteral("Save the slip anyway?")))
+    const RecipientWishes wishes = wishesOf({pair}, m_session.details());
+    if (!everythingFitsOrAgreed(this, {pair}, details, SlipSheet::Screen, QStringLiteral("Save the slip anyway?"),
+                                wishes))
         return;
     // The dialog adds ".pdf" itself, so that its question about replacing a file is about the file really written.
     QString path = ShowSaveDialog(this, QStringLiteral("PDF Files (*.pdf)|*.pdf|All Files (*.*)|*.*"),
@@ -367,7 +408,7 @@ void Form2::mnurespopslipsave_Click()
     // The slip holds a pair: it is never written through a link or in place of anything but a file.
     if (const QString kind = notAPlainFile(QFileInfo(path)); !kind.isEmpty())
         reason = QStringLiteral("It is %1, not a file.").arg(kind);
-    else if (slipPdf(pair, details, pdfPrinter.pageLayout(), pdfPrinter.resolution(), &pdf))
+    else if (slipPdf(pair, details, wishes, pdfPrinter.pageLayout(), pdfPrinter.resolution(), &pdf))
         done = saveWholeFile(path, pdf, &reason);
     if (!done) {
         showSaveError(this, path, reason);
@@ -386,12 +427,14 @@ void Form2::mnurespopslipprint_Click()
         return;
     const ResultPair pair = m_session.results().at(selected);
     const ExchangeDetails details = ExchangeDetails::load(Settings);
-    if (!everythingFitsOrAgreed(this, {pair}, details, SlipSheet::Shared, QStringLiteral("Print the slip anyway?")))
+    const RecipientWishes wishes = wishesOf({pair}, m_session.details());
+    if (!everythingFitsOrAgreed(this, {pair}, details, SlipSheet::Shared, QStringLiteral("Print the slip anyway?"),
+                                wishes))
         return;
     printDocument(
         QStringLiteral("slip"), 1,
         [&](Printer& printer, const std::function<bool(int)>& progress) {
-            return PrintSlips(printer, {pair}, details, progress);
+            return PrintSlips(printer, {pair}, details, progress, SlipSheet::Shared, wishes);
         },
-        slipTexts({pair}, details));
+        slipTexts({pair}, details, wishes));
 }

@@ -69,3 +69,21 @@ bool detailsFitOnPaper(const ExchangeDetails& details, SlipSheet sheet)
     lastSheet = sheet;
     return lastFit;
 }
+
+QStringList wishesCutOnPaper(const QList<ResultPair>& pairs, const ExchangeDetails& details,
+                             const RecipientWishes& wishes, SlipSheet sheet)
+{
+    if (wishes.isEmpty())
+        return {};
+    QStringList cut;
+    for (const QPageSize::PageSizeId size : {QPageSize::A4, QPageSize::Letter}) {
+        const QStringList onThis = onPaper(size, [&](Printer& printer, bool started) {
+            return started ? wishesCutOnSlips(printer, pairs, details, wishes, sheet) : QStringList();
+        });
+        for (const QString& giver : onThis) {
+            if (!cut.contains(giver))
+                cut.append(giver);
+        }
+    }
+    return cut;
+}

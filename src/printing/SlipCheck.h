@@ -10,3 +10,8 @@ QStringList namesCutOnPaper(const QList<ResultPair>& pairs, SlipSheet sheet);
 
 // Whether every line of `details` fits a slip on `sheet`, on A4 and on Letter paper alike.
 bool detailsFitOnPaper(const ExchangeDetails& details, SlipSheet sheet = SlipSheet::Shared);
+
+// The givers whose slips on `sheet` cannot show their recipient's wishes together with `details` in full (see
+// wishesCutOnSlips), on A4 or on Letter paper.
+QStringList wishesCutOnPaper(const QList<ResultPair>& pairs, const ExchangeDetails& details,
+                             const RecipientWishes& wishes, SlipSheet sheet = SlipSheet::Shared);

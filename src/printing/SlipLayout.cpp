@@ -139,17 +139,20 @@ public:
     explicit SlipPainter(Printer& printer) : m_printer(printer) {}
     ~SlipPainter() { m_printer.setFontSize(0); }
 
-    void slip(const Box& slip, const ResultPair& pair, const ExchangeDetails& details, bool foldingNote);
+    // `wishes` are the lines of the recipient's wishes, printed above the details; none for most slips.
+    void slip(const Box& slip, const ResultPair& pair, const ExchangeDetails& details, bool foldingNote,
+              const QStringList& wishes = {});
     // Lays out the inside's message and the front of a slip the size of `slip` without printing them: whether a
     // name had to be shortened.
     bool namesCut(const Box& slip, const ResultPair& pair);
     // Whether every detail line fits the details panel of a slip the size of `slip`.
-    bool detailsFit(const Box& slip, const ExchangeDetails& details);
+    bool detailsFit(const Box& slip, const ExchangeDetails& details, const QStringList& wishes = {});
     // A giver's slip to be read on a screen: upright on one page, the giver's name, the recipient and the details
     // one under the other.
-    void screen(const Box& page, const ResultPair& pair, const ExchangeDetails& details);
+    void screen(const Box& page, const ResultPair& pair, const ExchangeDetails& details,
+                const QStringList& wishes = {});
     bool screenNamesCut(const Box& page, const ResultPair& pair);
-    bool screenDetailsFit(const Box& page, const ExchangeDetails& details);
+    bool screenDetailsFit(const Box& page, const ExchangeDetails& details, const QStringList& wishes = {});
     void cutLines(const Box& area, int slips, float width, float height);
     void note(const QString& text, const Box& box);
 
@@ -174,10 +177,10 @@ private:
     // The same for a page read on a screen: the front is the heading, the message and the recipient the middle,
     // the details the rest; nothing is turned.
     static Panels screenPanelsOf(const Box& page);
-    Fitted fitDetails(const ExchangeDetails& details, const Panels& panels);
+    Fitted fitDetails(const ExchangeDetails& details, const Panels& panels, const QStringList& wishes);
     // Whether a name had to be shortened, or every detail line fits, in the panels of a slip or a page.
     bool namesCutIn(const Panels& panels, const ResultPair& pair);
-    bool detailsFitIn(const Panels& panels, const ExchangeDetails& details);
+    bool detailsFitIn(const Panels& panels, const ExchangeDetails& details, const QStringList& wishes);
     void place(const Fitted& fitted, const Box& box, bool turned, const Box& turnAbout = {});
 
     Printer& m_printer;
@@ -370,9 +373,18 @@ SlipPainter::Panels SlipPainter::panelsOf(const Box& slip)
             size(0.08f, 14)};
 }
 
-Fitted SlipPainter::fitDetails(const ExchangeDetails& details, const Panels& panels)
+Fitted SlipPainter::fitDetails(const ExchangeDetails& details, const Panels& panels, const QStringList& wishes)
 {
     const Box& right = panels.details;
+    // Wishes differ from slip to slip, so a slip with wishes has its panel fitted afresh.
+    if (!wishes.isEmpty()) {
+        QList<Text> lines;
+        for (const QStringList& part : {wishes, details.slipLines()}) {
+            for (const QString& line : part)
+                lines.append({line, panels.detailsSize});
+        }
+        return fit(lines, right);
+    }
     if (right.w != m_detailsW || right.h != m_detailsH) {
         QList<Text> lines;
         for (const QString& line : details.slipLines())
@@ -395,12 +407,13 @@ SlipPainter::Panels SlipPainter::screenPanelsOf(const Box& page)
     return {front, {}, message, message, details, 32, 0, 20, 40, 16};
 }
 
-void SlipPainter::screen(const Box& page, const ResultPair& pair, const ExchangeDetails& details)
+void SlipPainter::screen(const Box& page, const ResultPair& pair, const ExchangeDetails& details,
+                         const QStringList& wishes)
 {
     const Panels panels = screenPanelsOf(page);
     place(fitFront(pair, panels.frontSize, panels.front), panels.front, false);
     place(fitMessage(pair, panels.messageSize, panels.recipientSize, panels.message), panels.message, false);
-    place(fitDetails(details, panels), panels.details, false);
+    place(fitDetails(details, panels, wishes), panels.details, false);
 }
 
 bool SlipPainter::screenNamesCut(const Box& page, const ResultPair& pair)
@@ -408,12 +421,13 @@ bool SlipPainter::screenNamesCut(const Box& page, const ResultPair& pair)
     return namesCutIn(screenPanelsOf(page), pair);
 }
 
-bool SlipPainter::screenDetailsFit(const Box& page, const ExchangeDetails& details)
+bool SlipPainter::screenDetailsFit(const Box& page, const ExchangeDetails& details, const QStringList& wishes)
 {
-    return detailsFitIn(screenPanelsOf(page), details);
+    return detailsFitIn(screenPanelsOf(page), details, wishes);
 }
 
-void SlipPainter::slip(const Box& slip, const ResultPair& pair, const ExchangeDetails& details, bool foldingNote)
+void SlipPainter::slip(const Box& slip, const ResultPair& pair, const ExchangeDetails& details, bool foldingNote,
+                       const QStringList& wishes)
 {
     const Panels panels = panelsOf(slip);
     place(fitFront(pair, panels.frontSize, panels.front), panels.front, false);
@@ -421,7 +435,7 @@ void SlipPainter::slip(const Box& slip, const ResultPair& pair, const ExchangeDe
         place(fit({{FoldingNote, panels.noteSize}}, panels.back), panels.back, false);
     place(fitMessage(pair, panels.messageSize, panels.recipientSize, panels.message), panels.message, true,
           panels.inside);
-    place(fitDetails(details, panels), panels.details, true, panels.inside);
+    place(fitDetails(details, panels, wishes), panels.details, true, panels.inside);
 }
 
 bool SlipPainter::namesCut(const Box& slip, const ResultPair& pair)
@@ -429,9 +443,9 @@ bool SlipPainter::namesCut(const Box& slip, const ResultPair& pair)
     return namesCutIn(panelsOf(slip), pair);
 }
 
-bool SlipPainter::detailsFit(const Box& slip, const ExchangeDetails& details)
+bool SlipPainter::detailsFit(const Box& slip, const ExchangeDetails& details, const QStringList& wishes)
 {
-    return detailsFitIn(panelsOf(slip), details);
+    return detailsFitIn(panelsOf(slip), details, wishes);
 }
 
 bool SlipPainter::namesCutIn(const Panels& panels, const ResultPair& pair)
@@ -440,9 +454,9 @@ bool SlipPainter::namesCutIn(const Panels& panels, const ResultPair& pair)
            fitMessage(pair, panels.messageSize, panels.recipientSize, panels.message).elided;
 }
 
-bool SlipPainter::detailsFitIn(const Panels& panels, const ExchangeDetails& details)
+bool SlipPainter::detailsFitIn(const Panels& panels, const ExchangeDetails& details, const QStringList& wishes)
 {
-    return fitDetails(details, panels).height <= panels.details.h;
+    return fitDetails(details, panels, wishes).height <= panels.details.h;
 }
 
 // The dashed lines to cut along and the dotted folds of the first `slips` places of a page, each line drawn once
@@ -480,6 +494,18 @@ void SlipPainter::cutLines(const Box& area, int slips, float width, float height
 }
 
 } // namespace
+
+QStringList wishesLines(const QString& recipient, const QString& wishes)
+{
+    QStringList lines;
+    for (const QString& line : wishes.split(u'\n')) {
+        if (!line.trimmed().isEmpty())
+            lines.append(line);
+    }
+    if (!lines.isEmpty())
+        lines.first().prepend(recipient + QStringLiteral(" wishes for: "));
+    return lines;
+}
 
 QStringList wrapText(const Printer& printer, const QString& text, float width, bool* wordsCut)
 {
@@ -533,17 +559,37 @@ bool detailsFitOnSlips(Printer& printer, const ExchangeDetails& details, SlipShe
     return sheet == SlipSheet::Screen ? painter.screenDetailsFit(slip, details) : painter.detailsFit(slip, details);
 }
 
+QStringList wishesCutOnSlips(Printer& printer, const QList<ResultPair>& pairs, const ExchangeDetails& details,
+                             const RecipientWishes& wishes, SlipSheet sheet)
+{
+    QStringList cut;
+    if (wishes.isEmpty())
+        return cut;
+    SlipPainter painter(printer);
+    const Box slip = firstSlip(printer, sheet);
+    for (const ResultPair& pair : pairs) {
+        const QStringList lines = wishesLines(pair.recipient, wishes.value(pair.recipient));
+        if (lines.isEmpty())
+            continue;
+        const bool fits = sheet == SlipSheet::Screen ? painter.screenDetailsFit(slip, details, lines)
+                                                     : painter.detailsFit(slip, details, lines);
+        if (!fits)
+            cut.append(pair.giver);
+    }
+    return cut;
+}
+
 bool PrintSlips(Printer& printer, const QList<ResultPair>& pairs, const ExchangeDetails& details,
-                const std::function<bool(int slipsPrinted)>& progress, SlipSheet sheet)
+                const std::function<bool(int slipsPrinted)>& progress, SlipSheet sheet, const RecipientWishes& wishes)
 {
     if (sheet != SlipSheet::Shared) {
         for (int i = 0; i < pairs.size(); ++i) {
             if (i > 0 && !printer.newPage())
                 return false;
             if (sheet == SlipSheet::Screen)
-                PrintScreenSlip(printer, pairs.at(i), details);
+                PrintScreenSlip(printer, pairs.at(i), details, wishes);
             else
-                PrintSlipPage(printer, pairs.at(i), details);
+                PrintSlipPage(printer, pairs.at(i), details, wishes);
             if (progress && (i + 1) % 64 == 0 && !progress(i + 1))
                 return false;
         }
@@ -565,7 +611,8 @@ bool PrintSlips(Printer& printer, const QList<ResultPair>& pairs, const Exchange
         for (int slot = 0; slot < onPage; ++slot) {
             const int i = first + slot;
             const Box slip{float(slot % Columns) * width, float(slot / Columns) * height, width, height};
-            painter.slip(slip, pairs.at(i), details, false);
+            painter.slip(slip, pairs.at(i), details, false,
+                         wishesLines(pairs.at(i).recipient, wishes.value(pairs.at(i).recipient)));
             if (progress && (i + 1) % 64 == 0 && !progress(i + 1))
                 return false;
         }
@@ -573,16 +620,19 @@ bool PrintSlips(Printer& printer, const QList<ResultPair>& pairs, const Exchange
     return !progress || progress(count);
 }
 
-QStringList slipTexts(const QList<ResultPair>& pairs, const ExchangeDetails& details)
+QStringList slipTexts(const QList<ResultPair>& pairs, const ExchangeDetails& details, const RecipientWishes& wishes)
 {
     QStringList texts = details.slipLines();
     texts << FoldingNote << CuttingNote << Ellipsis;
-    for (const ResultPair& pair : pairs)
+    for (const ResultPair& pair : pairs) {
         texts << frontText(pair) << messageText(pair) << pair.recipient;
+        texts << wishesLines(pair.recipient, wishes.value(pair.recipient));
+    }
     return texts;
 }
 
-void PrintSlipPage(Printer& printer, const ResultPair& pair, const ExchangeDetails& details)
+void PrintSlipPage(Printer& printer, const ResultPair& pair, const ExchangeDetails& details,
+                   const RecipientWishes& wishes)
 {
     SlipPainter painter(printer);
     const Box page{0, 0, printer.pageWidth(), printer.pageHeight()};
@@ -590,11 +640,13 @@ void PrintSlipPage(Printer& printer, const ResultPair& pair, const ExchangeDetai
     printer.line(page.x, page.centreY(), page.right(), page.centreY());
     printer.line(page.centreX(), page.y, page.centreX(), page.bottom());
     printer.setLineStyle(Printer::LineStyle::Solid);
-    painter.slip(page, pair, details, true);
+    painter.slip(page, pair, details, true, wishesLines(pair.recipient, wishes.value(pair.recipient)));
 }
 
-void PrintScreenSlip(Printer& printer, const ResultPair& pair, const ExchangeDetails& details)
+void PrintScreenSlip(Printer& printer, const ResultPair& pair, const ExchangeDetails& details,
+                     const RecipientWishes& wishes)
 {
     SlipPainter painter(printer);
-    painter.screen(Box{0, 0, printer.pageWidth(), printer.pageHeight()}, pair, details);
+    painter.screen(Box{0, 0, printer.pageWidth(), printer.pageHeight()}, pair, details,
+                   wishesLines(pair.recipient, wishes.value(pair.recipient)));
 }

@@ -10,13 +10,15 @@
 
 // The layout, one item a line, every line ended by LF:
 //
-//     Tinselpick recovery 1
+//     Tinselpick recovery <layout: 1, or 2 when there are participants' details>
 //     givers <count>           then that many names
 //     recipients <count>       then that many names
 //     results <count>          then that many "giver TAB recipient" lines
 //     selected <giver> <recipient> <result>
 //     saved <0 or 1>
 //     exclusions <byte count>  then that many bytes of exclusion list, then LF
+//     details <count>          then, for each name with details, three lines: the name, its e-mail address and
+//                              its wishes (layout 2 only)
 //     check <CRC-32 of everything before this line, 8 hex digits>
 //
 // A name is its UTF-8 text with a backslash written "\\" and every character that could break the layout or not
@@ -239,6 +241,34 @@ std::optional<Exclusions> exclusionsOf(QByteArrayView bytes)
     return exclusionsFromListText(bytes.toByteArray());
 }
 
+// Far more names with details than the pools hold: details stay with names that left the exchange.
+constexpr int MaxDetailEntries = 1 << 20;
+
+std::optional<ParticipantDetails> detailsOf(Cursor& cursor)
+{
+    const auto count = cursor.number("details", 0, MaxDetailEntries);
+    if (!count)
+        return std::nullopt;
+    ParticipantDetails details;
+    for (int i = 0; i < *count; ++i) {
+        std::optional<QString> fields[3];
+        for (auto& field : fields) {
+            const auto line = cursor.line();
+            if (!line)
+                return std::nullopt;
+            field = nameOf(*line);
+            if (!field)
+                return std::nullopt;
+        }
+        const ParticipantDetails::Detail detail{*fields[1], *fields[2]};
+        // An entry without details, or a name twice, is nothing this program writes.
+        if (detail.isEmpty() || !details.of(*fields[0]).isEmpty())
+            return std::nullopt;
+        details.set(*fields[0], detail);
+    }
+    return details;
+}
+
 RecoveryReading damaged()
 {
     return {std::nullopt, QStringLiteral("The file is damaged."), RecoveryReading::Refusal::Damaged};
@@ -275,7 +305,8 @@ QByteArray recoveryText(const RecoveryState& state)
         estimate += pair.giver.size() + pair.recipient.size() + 2;
     out.reserve(estimate + estimate / 8);
 
-    out += Magic + QByteArray::number(RecoveryFormatVersion) + '\n';
+    const int layout = state.details.isEmpty() ? 1 : 2;
+    out += Magic + QByteArray::number(layout) + '\n';
     const auto appendNames = [&out](const char* key, const QStringList& names) {
         out += key;
         out += ' ' + QByteArray::number(names.size()) + '\n';
@@ -300,6 +331,17 @@ QByteArray recoveryText(const RecoveryState& state)
     out += "exclusions " + QByteArray::number(exclusions.size()) + '\n';
     out += exclusions;
     out += '\n';
+    if (layout >= 2) {
+        const QStringList names = state.details.names();
+        out += "details " + QByteArray::number(names.size()) + '\n';
+        for (const QString& name : names) {
+            const ParticipantDetails::Detail detail = state.details.of(name);
+            for (const QString* field : {&name, &detail.email, &detail.wishes}) {
+                appendName(out, *field);
+                out += '\n';
+            }
+        }
+    }
     out += CheckKey + QByteArray::number(crc32(out), 16).rightJustified(8, '0') + '\n';
     return out;
 }
@@ -386,12 +428,20 @@ RecoveryReading readRecoveryText(QByteArrayView bytes)
         return damaged();
     const auto exclusionBytes = cursor.bytes(*exclusionSize);
     const auto exclusionEnd = cursor.line();
-    if (!exclusionBytes || !exclusionEnd || !exclusionEnd->isEmpty() || !cursor.atEnd())
+    if (!exclusionBytes || !exclusionEnd || !exclusionEnd->isEmpty())
         return damaged();
     auto exclusions = exclusionsOf(*exclusionBytes);
     if (!exclusions)
         return damaged();
     state.exclusions = std::move(*exclusions);
+    if (*version >= 2) {
+        auto details = detailsOf(cursor);
+        if (!details)
+            return damaged();
+        state.details = std::move(*details);
+    }
+    if (!cursor.atEnd())
+        return damaged();
     if (QString nonsense = recoveryStateSense(state); !nonsense.isEmpty())
         return {std::nullopt, std::move(nonsense), RecoveryReading::Refusal::Senseless};
     return {std::move(state), {}};

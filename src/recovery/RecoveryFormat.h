@@ -2,6 +2,7 @@
 
 #include "draw/Exclusions.h"
 #include "draw/ResultPair.h"
+#include "session/ParticipantDetails.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -21,6 +22,7 @@ struct RecoveryState {
     int selectedRecipient = -1;
     int selectedResult = -1;
     Exclusions exclusions;
+    ParticipantDetails details;
     bool resultsSaved = false;
 
     // An exchange with no names in it needs no keeping.
@@ -45,8 +47,10 @@ struct RecoveryReading {
     Refusal refusal = Refusal::None;
 };
 
-// The file's layout version; a reader refuses a file of a later one rather than guess at it.
-constexpr int RecoveryFormatVersion = 1;
+// The file's layout version; a reader refuses a file of a later one rather than guess at it. An exchange without
+// participants' details is still written in the first layout, which every earlier version reads; one with details
+// needs the second.
+constexpr int RecoveryFormatVersion = 2;
 
 // Far more than the largest exchange the pools can hold with names of any sensible length; larger is refused unread.
 constexpr qint64 MaxRecoveryFileSize = 256 * 1024 * 1024;

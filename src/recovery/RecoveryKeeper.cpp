@@ -275,6 +275,7 @@ void RecoveryKeeper::watch(const Session& session)
     follow(session.recipientModel(), session.recipientSelection());
     follow(session.resultsModel(), session.resultsSelection());
     connect(&session, &Session::exclusionsChanged, this, &RecoveryKeeper::exchangeChanged);
+    connect(&session, &Session::detailsChanged, this, &RecoveryKeeper::exchangeChanged);
     connect(&session, &Session::commandStarted, this, &RecoveryKeeper::commandStarted);
     connect(&session, &Session::commandFinished, this, &RecoveryKeeper::commandFinished);
 }

@@ -352,6 +352,9 @@ bool Session::renameInPool(Pool pool, int index, const std::function<QString(con
     // that copy and stay.
     if (newName != oldName && !m_exclusions.isEmpty() && !standsAnywhere(oldName))
         setExclusions(m_exclusions.renamed(oldName, newName));
+    // The same holds for the address and wishes entered for the person.
+    if (newName != oldName && !m_details.isEmpty() && !standsAnywhere(oldName))
+        setDetails(m_details.renamed(oldName, newName));
     return true;
 }
 
@@ -389,6 +392,14 @@ void Session::deleteFromPool(Pool pool, int index, const std::function<void(cons
 void Session::setCandidates(QStringList candidates)
 {
     replaceNames(m_candidateModel, m_candidates, std::move(candidates));
+}
+
+void Session::setDetails(const ParticipantDetails& details)
+{
+    if (details == m_details)
+        return;
+    m_details = details;
+    emit detailsChanged();
 }
 
 void Session::setExclusions(const Exclusions& exclusions)

@@ -4,6 +4,7 @@
 #include "draw/Draw.h"
 #include "draw/Exclusions.h"
 #include "draw/ResultPair.h"
+#include "session/ParticipantDetails.h"
 
 #include <QList>
 #include <QObject>
@@ -62,6 +63,9 @@ public:
     // Who must never draw whom; empty unless the organiser set some.
     const Exclusions& exclusions() const { return m_exclusions; }
     void setExclusions(const Exclusions& exclusions);
+    // Each participant's e-mail address and wishes; empty unless the organiser entered some.
+    const ParticipantDetails& details() const { return m_details; }
+    void setDetails(const ParticipantDetails& details);
     // Scratch list of the recipients the most recent single draw could pick from.
     const QStringList& candidates() const { return m_candidates; }
 
@@ -142,6 +146,7 @@ public:
 
 signals:
     void exclusionsChanged();
+    void detailsChanged();
     void commandStarted();
     void commandFinished();
 
@@ -177,6 +182,7 @@ private:
     QList<ResultPair> m_results;
     QStringList m_candidates;
     Exclusions m_exclusions;
+    ParticipantDetails m_details;
     int m_commandDepth = 0;
 
     NameListModel* m_giverModel;

@@ -1,0 +1,603 @@
+// Sending the slips by e-mail, against a real SMTP server the test starts on a loopback port (STARTTLS with a
+// certificate of the test's own making, AUTH), and the mail program through a stand-in xdg-email.
+#include "ScriptedDesktop.h"
+#include "TestHelpers.h"
+#include "forms/Form2.h"
+#include "forms/FrmMail.h"
+#include "forms/FrmMailReport.h"
+#include "mail/SlipMail.h"
+#include "mail/SmtpConnection.h"
+#include "mail/SmtpSettings.h"
+#include "printing/ExchangeDetails.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace
+{
+
+const QString Python = QStringLiteral("/usr/bin/python3");
+
+// Runs `step` on the first modal dialog of type Dialog to open within a minute, looking every 20 ms: a sending
+// opens its progress and then its report, each in its own time.
+// The lookouts still waiting; a test that ends early stops its own, so none of them acts in a later test.
+QList<QPointer<QTimer>> lookouts;
+
+void stopLookouts()
+{
+    for (const QPointer<QTimer>& timer : std::as_const(lookouts))
+        delete timer.data();
+    lookouts.clear();
+}
+
+template <typename Dialog> void whenOpen(std::function<void(Dialog*)> step)
+{
+    auto* timer = new QTimer;
+    lookouts.append(timer);
+    auto* clock = new QElapsedTimer;
+    clock->start();
+    QObject::connect(timer, &QTimer::timeout, [timer, clock, step] {
+        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr && clock->elapsed() < 60000)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        delete clock;
+        if (dialog == nullptr) {
+            QTest::qFail("the expected dialog did not open", __FILE__, __LINE__);
+            return;
+        }
+        step(dialog);
+    });
+    timer->start(20);
+}
+
+struct Stored {
+    QJsonObject record;
+    QString pdfText;
+};
+
+QString pdfText(const QString& path)
+{
+    QProcess pdftotext;
+    pdftotext.start("pdftotext", {path, "-"});
+    if (!pdftotext.waitForFinished() || pdftotext.exitCode() != 0)
+        return QStringLiteral("<pdftotext failed>");
+    return QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified();
+}
+
+// The SMTP server of one test, stopped with it.
+class MailServer
+{
+public:
+    explicit MailServer(const QStringList& options = {})
+    {
+        if (!m_folder.isValid())
+            return;
+        m_cert = m_folder.filePath("cert.pem");
+        m_key = m_folder.filePath("key.pem");
+        const int made =
+            QProcess::execute("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                                          "-nodes", "-keyout", m_key, "-out", m_cert, "-days", "2", "-subj",
+                                          "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost"});
+        if (made != 0)
+            return;
+        QDir().mkpath(store());
+        m_process.setProgram(Python);
+        m_process.setArguments(
+            QStringList{QFINDTESTDATA("support/smtp_server.py"), "--cert", m_cert, "--key", m_key, "--store", store()} +
+            options);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start();
+        if (!m_process.waitForStarted() || !m_process.waitForReadyRead(20000))
+            return;
+        m_port = m_process.readLine().trimmed().toInt();
+    }
+
+    ~MailServer()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.closeWriteChannel();
+            if (!m_process.waitForFinished(5000)) {
+                m_process.kill();
+                m_process.waitForFinished();
+            }
+        }
+    }
+
+    int port() const { return m_port; }
+    QString certificate() const { return m_cert; }
+    QString store() const { return m_folder.filePath("store"); }
+
+    SmtpSettings settings() const
+    {
+        SmtpSettings smtp;
+        smtp.server = "127.0.0.1";
+        smtp.port = m_port;
+        smtp.security = SmtpSettings::Security::StartTls;
+        smtp.user = "organiser";
+        smtp.sender = "organiser@example.org";
+        return smtp;
+    }
+
+    QList<Stored> messages() const
+    {
+        QList<Stored> found;
+        const QDir dir(store());
+        for (const QString& name : dir.entryList({"*.json"}, QDir::Files, QDir::Name)) {
+            QFile file(dir.filePath(name));
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            Stored stored{QJsonDocument::fromJson(file.readAll()).object(), {}};
+            const QJsonArray attachments = stored.record["attachments"].toArray();
+            if (!attachments.isEmpty())
+                stored.pdfText = pdfText(attachments.first().toObject()["file"].toString());
+            found.append(stored);
+        }
+        return found;
+    }
+
+private:
+    QTemporaryDir m_folder;
+    QString m_cert;
+    QString m_key;
+    QProcess m_process;
+    int m_port = 0;
+};
+
+bool serverCanRun()
+{
+    return QProcess::execute(Python, {"-c", "import aiosmtpd"}) == 0 &&
+           !QStandardPaths::findExecutable("openssl").isEmpty() &&
+           !QStandardPaths::findExecutable("pdftotext").isEmpty();
+}
+
+} // namespace
+
+class TestMail : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void messageTexts();
+    void everyGiverGetsTheirOwnSlip();
+    void failuresAreReportedAndSentOnceOnSendAgain_data();
+    void failuresAreReportedAndSentOnceOnSendAgain();
+    void cancelStopsAndSendAgainSendsTheRest();
+    void noEncryptionIsRefused();
+    void oneGiverFromTheResults();
+    void mailProgramGetsOneMessagePerGiver();
+
+private:
+    // Names with addresses, all drawn; the last name has no address when `everyone` is false.
+    void exchange(const QStringList& names, bool everyone = true);
+    // Runs File > E-mail slips... through the server with `password`; `report` then sees the report.
+    void sendThroughServer(const MailServer& server, const QString& password,
+                           std::function<void(FrmMailReport*)> report);
+    static QString address(const QString& name) { return name.toLower() + "@example.org"; }
+
+    std::unique_ptr<ScriptedDesktop> m_desktop;
+    std::unique_ptr<Form2> m_window;
+};
+
+void TestMail::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+void TestMail::init()
+{
+    m_desktop = std::make_unique<ScriptedDesktop>();
+    m_window = std::make_unique<Form2>();
+    m_window->Settings.DeleteSetting(QStringLiteral("Exchange details"), QString());
+}
+
+void TestMail::cleanup()
+{
+    stopLookouts();
+    const QStringList pending = m_desktop->pending();
+    m_window->ResultsSaved = true;
+    m_window->session().setDetails({});
+    m_window.reset();
+    m_desktop.reset();
+    QVERIFY2(pending.isEmpty(), qPrintable(pending.join("; ")));
+}
+
+void TestMail::exchange(const QStringList& names, bool everyone)
+{
+    m_window->session().enterNames(names);
+    ParticipantDetails details;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (everyone || i + 1 < names.size())
+            details.set(names.at(i), {address(names.at(i)), "wish of " + names.at(i)});
+    }
+    m_window->session().setDetails(details);
+    QVERIFY(m_window->AutoPickAll().completed);
+    m_window->ResultsSaved = false;
+}
+
+void TestMail::sendThroughServer(const MailServer& server, const QString& password,
+                                 std::function<void(FrmMailReport*)> report)
+{
+    QVERIFY(server.settings().save(m_window->Settings));
+    m_window->trustMailCertificates(server.certificate());
+    whenOpen<FrmMail>([password, report](FrmMail* dialog) {
+        dialog->findChild<QLineEdit*>("TextPassword")->setText(password);
+        whenOpen<FrmMailReport>(report);
+        dialog->findChild<QPushButton*>("CmdSend")->click();
+    });
+    trigger(m_window.get(), "mnufilemail");
+}
+
+void TestMail::messageTexts()
+{
+    ExchangeDetails details;
+    QCOMPARE(slipMailSubject(details), QString("Your gift exchange"));
+    details.title = "Office party\r\nBcc: eve@example.org";
+    details.spendingLimit = "20 euros";
+    QCOMPARE(slipMailSubject(details), QString("Your gift exchange - Office party Bcc: eve@example.org"));
+    QCOMPARE(slipMailBody({"Ann", "Bob"}, "books", details),
+             QString("Hello Ann,\n\nyou are giving a gift to: Bob\n\nBob wishes for: books\n\nOffice party\r\n"
+                     "Bcc: eve@example.org\nSpending limit: 20 euros\n\nYour slip is attached, to print or keep. "
+                     "Please keep it a secret!\n"));
+}
+
+void TestMail::everyGiverGetsTheirOwnSlip()
+{
+    if (!serverCanRun() || !SmtpConnection::available())
+        QSKIP("python3-aiosmtpd, openssl, pdftotext or libcurl is missing");
+    MailServer server;
+    QVERIFY(server.port() > 0);
+    const QStringList names = {"Ann", "Bob", "Cid", "Dee", "Eve"};
+    exchange(names);
+    ExchangeDetails details;
+    details.title = "Office party";
+    details.spendingLimit = "20 euros";
+    QVERIFY(details.save(m_window->Settings));
+    QStringList reported;
+    sendThroughServer(server, "secret", [&reported](FrmMailReport* report) {
+        reported.append(report->findChild<QLabel*>("LabelSummary")->text());
+        auto* table = report->findChild<QTableWidget*>("Table1");
+        for (int row = 0; row < table->rowCount(); ++row)
+            reported.append(table->item(row, 2)->text());
+        QVERIFY(report->findChild<QPushButton*>("CmdRetry")->isHidden());
+        report->reject();
+    });
+    QCOMPARE(reported, QStringList({"All 5 messages were sent.", "Sent", "Sent", "Sent", "Sent", "Sent"}));
+    QVERIFY(m_window->ResultsSaved);
+
+    const QList<Stored> messages = server.messages();
+    QCOMPARE(messages.size(), names.size());
+    QStringList to;
+    for (const Stored& message : messages) {
+        const QJsonArray rcpt = message.record["to"].toArray();
+        QCOMPARE(rcpt.size(), 1);
+        to.append(rcpt.first().toString());
+        QVERIFY(message.record["tls"].toBool());
+        QCOMPARE(message.record["from"].toString(), QString("organiser@example.org"));
+        QCOMPARE(message.record["subject"].toString(), QString("Your gift exchange - Office party"));
+        const QString giver = names.at(names.indexOf(QRegularExpression(
+            "^" + rcpt.first().toString().section('@', 0, 0) + "$", QRegularExpression::CaseInsensitiveOption)));
+        const int pair = m_window->session().findPairByGiver(giver);
+        const QString recipient = m_window->session().results().at(pair).recipient;
+        const QString body = message.record["body"].toString();
+        QVERIFY2(body.contains("Hello " + giver + ",") && body.contains("you are giving a gift to: " + recipient) &&
+                     body.contains(recipient + " wishes for: wish of " + recipient) &&
+                     body.contains("Spending limit: 20 euros"),
+                 qPrintable(body));
+        QVERIFY2(message.pdfText.contains(giver + ", you are giving a gift to: " + recipient),
+                 qPrintable(message.pdfText));
+        QCOMPARE(message.record["attachments"].toArray().first().toObject()["name"].toString(), giver + ".pdf");
+        // Nobody else of the exchange is named, in the message or in its slip.
+        for (const QString& other : names) {
+            if (other != giver && other != recipient) {
+                QVERIFY2(!body.contains(other), qPrintable(other + " in " + body));
+                QVERIFY2(!message.pdfText.contains(other), qPrintable(other + " in " + message.pdfText));
+            }
+        }
+    }
+    to.sort();
+    QCOMPARE(to, QStringList(
+                     {"ann@example.org", "bob@example.org", "cid@example.org", "dee@example.org", "eve@example.org"}));
+}
+
+void TestMail::failuresAreReportedAndSentOnceOnSendAgain_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<int>("failedFirst");
+    QTest::addColumn<int>("failedAgain");
+
+    QTest::newRow("a wrong password") << QStringList{} << "wrong"
+                                      << "did not accept the user name and password" << 4 << 4;
+    QTest::newRow("a refused recipient") << QStringList{"--refuse", "bob@example.org"} << "secret"
+                                         << "550" << 1 << 1;
+    QTest::newRow("a dropped connection") << QStringList{"--drop-at", "2"} << "secret"
+                                          << "" << 1 << 0;
+}
+
+void TestMail::failuresAreReportedAndSentOnceOnSendAgain()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, password);
+    QFETCH(QString, reason);
+    QFETCH(int, failedFirst);
+    QFETCH(int, failedAgain);
+    if (!serverCanRun() || !SmtpConnection::available())
+        QSKIP("python3-aiosmtpd, openssl, pdftotext or libcurl is missing");
+    MailServer server(options);
+    QVERIFY(server.port() > 0);
+    const QStringList names = {"Ann", "Bob", "Cid", "Dee"};
+    exchange(names);
+
+    QList<int> failures;
+    QStringList reasons;
+    const auto count = [&failures, &reasons](FrmMailReport* report) {
+        auto* table = report->findChild<QTableWidget*>("Table1");
+        int failed = 0;
+        for (int row = 0; row < table->rowCount(); ++row) {
+            const QString result = table->item(row, 2)->text();
+            if (result != "Sent") {
+                ++failed;
+                reasons.append(result);
+            }
+        }
+        failures.append(failed);
+    };
+    sendThroughServer(server, password, [count](FrmMailReport* report) {
+        count(report);
+        auto* retry = report->findChild<QPushButton*>("CmdRetry");
+        QVERIFY(!retry->isHidden());
+        whenOpen<FrmMailReport>([count](FrmMailReport* again) {
+            count(again);
+            again->reject();
+        });
+        retry->click();
+    });
+    QCOMPARE(failures, QList<int>({failedFirst, failedAgain}));
+    for (const QString& text : reasons)
+        QVERIFY2(text.startsWith("Not sent: ") && text.contains(reason), qPrintable(text));
+    QCOMPARE(m_window->ResultsSaved, failedAgain == 0);
+
+    // Nothing was sent twice, and what the server took went to the right giver.
+    QStringList to;
+    for (const Stored& message : server.messages())
+        to.append(message.record["to"].toArray().first().toString());
+    QCOMPARE(to.size(), names.size() - failedAgain);
+    to.removeDuplicates();
+    QCOMPARE(to.size(), names.size() - failedAgain);
+}
+
+void TestMail::cancelStopsAndSendAgainSendsTheRest()
+{
+    if (!serverCanRun() || !SmtpConnection::available())
+        QSKIP("python3-aiosmtpd, openssl, pdftotext or libcurl is missing");
+    MailServer server({"--delay", "0.4"});
+    QVERIFY(server.port() > 0);
+    const QStringList names = {"Ann", "Bob", "Cid", "Dee", "Eve", "Fay"};
+    exchange(names);
+    QList<int> sent;
+    const auto count = [&sent](FrmMailReport* report) {
+        auto* table = report->findChild<QTableWidget*>("Table1");
+        int done = 0;
+        for (int row = 0; row < table->rowCount(); ++row)
+            done += table->item(row, 2)->text() == "Sent" ? 1 : 0;
+        sent.append(done);
+    };
+    QVERIFY(server.settings().save(m_window->Settings));
+    m_window->trustMailCertificates(server.certificate());
+    whenOpen<FrmMail>([count](FrmMail* dialog) {
+        dialog->findChild<QLineEdit*>("TextPassword")->setText("secret");
+        // Cancel while the first message is on its way (the server takes its time over each).
+        auto* timer = new QTimer;
+        QObject::connect(timer, &QTimer::timeout, [timer] {
+            QProgressDialog* progress = nullptr;
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (widget->objectName() == "MailProgress")
+                    progress = qobject_cast<QProgressDialog*>(widget);
+            }
+            if (progress == nullptr)
+                return;
+            timer->deleteLater();
+            timer->stop();
+            progress->cancel();
+        });
+        lookouts.append(timer);
+        timer->start(10);
+        whenOpen<FrmMailReport>([count](FrmMailReport* report) {
+            count(report);
+            whenOpen<FrmMailReport>([count](FrmMailReport* again) {
+                count(again);
+                again->reject();
+            });
+            report->findChild<QPushButton*>("CmdRetry")->click();
+        });
+        dialog->findChild<QPushButton*>("CmdSend")->click();
+    });
+    trigger(m_window.get(), "mnufilemail");
+    QCOMPARE(sent.size(), 2);
+    QVERIFY2(sent.at(0) < names.size(), qPrintable(QString::number(sent.at(0))));
+    QCOMPARE(sent.at(1), int(names.size()));
+    QVERIFY(m_window->ResultsSaved);
+    QStringList to;
+    for (const Stored& message : server.messages())
+        to.append(message.record["to"].toArray().first().toString());
+    QCOMPARE(to.size(), names.size());
+    to.removeDuplicates();
+    QCOMPARE(to.size(), names.size());
+}
+
+void TestMail::noEncryptionIsRefused()
+{
+    if (!SmtpConnection::available())
+        QSKIP("libcurl is missing");
+    // A plain listener that offers no STARTTLS: the connection is given up before any password or message goes.
+    QProcess plain;
+    plain.setProgram(Python);
+    plain.setArguments({"-c", "import socket,sys\n"
+                              "s=socket.socket(); s.bind(('127.0.0.1',0)); s.listen(1)\n"
+                              "print(s.getsockname()[1], flush=True)\n"
+                              "c,_=s.accept(); f=c.makefile('rwb')\n"
+                              "f.write(b'220 plain\\r\\n'); f.flush()\n"
+                              "seen=[]\n"
+                              "for line in f:\n"
+                              "    seen.append(line)\n"
+                              "    if line.upper().startswith(b'EHLO'):\n"
+                              "        f.write(b'250-plain\\r\\n250 AUTH PLAIN LOGIN\\r\\n'); f.flush()\n"
+                              "    elif line.upper().startswith(b'QUIT'):\n"
+                              "        f.write(b'221 bye\\r\\n'); f.flush(); break\n"
+                              "    else:\n"
+                              "        f.write(b'502 no\\r\\n'); f.flush()\n"
+                              "sys.stderr.write(repr(seen))\n"});
+    plain.start();
+    QVERIFY(plain.waitForReadyRead(20000));
+    SmtpSettings smtp;
+    smtp.server = "127.0.0.1";
+    smtp.port = plain.readLine().trimmed().toInt();
+    smtp.user = "organiser";
+    smtp.sender = "organiser@example.org";
+    std::atomic_bool cancel{false};
+    SlipMail mail{"Ann", "ann@example.org", "Your gift exchange", "Hello", "Ann.pdf", "%PDF-1.4"};
+    const QString failure = SmtpConnection(smtp, "secret").send(mail, cancel);
+    QVERIFY2(failure.startsWith("The server offers no encrypted connection."), qPrintable(failure));
+    plain.closeWriteChannel();
+    QVERIFY(plain.waitForFinished(10000));
+    const QByteArray seen = plain.readAllStandardError();
+    QVERIFY2(!seen.contains("AUTH") && !seen.contains("MAIL"), seen.constData());
+}
+
+void TestMail::oneGiverFromTheResults()
+{
+    if (!serverCanRun() || !SmtpConnection::available())
+        QSKIP("python3-aiosmtpd, openssl, pdftotext or libcurl is missing");
+    MailServer server;
+    QVERIFY(server.port() > 0);
+    exchange({"Ann", "Bob", "Cid"});
+    // While the recipients are hidden, too: nothing of the pair is shown.
+    trigger(m_window.get(), "mnuviewhide");
+    m_window->session().selectResult(1);
+    QVERIFY(server.settings().save(m_window->Settings));
+    m_window->trustMailCertificates(server.certificate());
+    QString summary;
+    whenOpen<FrmMail>([&summary](FrmMail* dialog) {
+        dialog->findChild<QLineEdit*>("TextPassword")->setText("secret");
+        whenOpen<FrmMailReport>([&summary](FrmMailReport* report) {
+            summary = report->findChild<QLabel*>("LabelSummary")->text();
+            report->reject();
+        });
+        dialog->findChild<QPushButton*>("CmdSend")->click();
+    });
+    trigger(m_window.get(), "mnurespopmail");
+    QCOMPARE(summary, QString("The message was sent."));
+    const QList<Stored> messages = server.messages();
+    QCOMPARE(messages.size(), 1);
+    const QString giver = m_window->session().results().at(1).giver;
+    QCOMPARE(messages.first().record["to"].toArray().first().toString(), address(giver));
+    // One giver's message does not keep all the results.
+    QVERIFY(!m_window->ResultsSaved);
+}
+
+void TestMail::mailProgramGetsOneMessagePerGiver()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("xdg-email is the Linux mail program path");
+#endif
+    QTemporaryDir bin;
+    const QString log = bin.filePath("calls.log");
+    {
+        QFile stand(bin.filePath("xdg-email"));
+        QVERIFY(stand.open(QIODevice::WriteOnly));
+        // Records each call's arguments as a line of JSON, and keeps a copy of the attachment as the mail program
+        // would read it.
+        stand.write("#!/usr/bin/python3\n"
+                    "import json, os, shutil, sys\n"
+                    "args = sys.argv[1:]\n"
+                    "with open(" +
+                    QJsonDocument(QJsonArray{log}).toJson(QJsonDocument::Compact).mid(1).chopped(1) +
+                    ", 'a') as f: f.write(json.dumps(args) + '\\n')\n"
+                    "attached = args[args.index('--attach') + 1]\n"
+                    "shutil.copy(attached, os.path.join(" +
+                    QJsonDocument(QJsonArray{bin.path()}).toJson(QJsonDocument::Compact).mid(1).chopped(1) +
+                    ", 'copy-' + os.path.basename(attached)))\n");
+        stand.close();
+        QVERIFY(stand.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", bin.path().toUtf8() + ":" + oldPath);
+    const QStringList names = {"Ann", "Bob", "Cid", "Dee"};
+    exchange(names, false);
+    QString summary;
+    whenOpen<FrmMail>([&summary](FrmMail* dialog) {
+        QVERIFY(dialog->findChild<QRadioButton*>("OptProgram")->isEnabled());
+        dialog->findChild<QRadioButton*>("OptProgram")->setChecked(true);
+        whenOpen<FrmMailReport>([&summary](FrmMailReport* report) {
+            summary = report->findChild<QLabel*>("LabelSummary")->text();
+            QVERIFY(report->findChild<QPushButton*>("CmdRetry")->isHidden());
+            report->reject();
+        });
+        dialog->findChild<QPushButton*>("CmdSend")->click();
+    });
+    trigger(m_window.get(), "mnufilemail");
+    qputenv("PATH", oldPath);
+    QCOMPARE(summary, QString("3 of the 3 messages were opened in your mail program. Send each one as it is, without "
+                              "opening its attachment: nothing is sent until you send it there."));
+    // The mail program's hand-over does not mean the messages were sent.
+    QVERIFY(!m_window->ResultsSaved);
+    QFile calls(log);
+    QVERIFY(calls.open(QIODevice::ReadOnly));
+    QStringList seen;
+    for (const QByteArray& line : calls.readAll().split('\n')) {
+        if (line.isEmpty())
+            continue;
+        QStringList args;
+        for (const QJsonValue& value : QJsonDocument::fromJson(line).array())
+            args.append(value.toString());
+        QCOMPARE(args.size(), 8);
+        QCOMPARE(args.at(0), QString("--utf8"));
+        QCOMPARE(args.at(1), QString("--subject"));
+        QCOMPARE(args.at(2), QString("Your gift exchange"));
+        QCOMPARE(args.at(3), QString("--body"));
+        QCOMPARE(args.at(5), QString("--attach"));
+        const QString to = args.at(7);
+        seen.append(to);
+        const QString giver = names.at(names.indexOf(
+            QRegularExpression("^" + to.section('@', 0, 0) + "$", QRegularExpression::CaseInsensitiveOption)));
+        const QString recipient =
+            m_window->session().results().at(m_window->session().findPairByGiver(giver)).recipient;
+        QVERIFY2(args.at(4).contains("you are giving a gift to: " + recipient + "\n"), qPrintable(args.at(4)));
+        QVERIFY(args.at(6).endsWith("/" + giver + ".pdf"));
+        // Readable by the organiser alone.
+        QCOMPARE(QFileInfo(args.at(6)).permissions() & (QFile::ReadOther | QFile::ReadGroup),
+                 QFileDevice::Permissions());
+        const QString text = pdfText(bin.filePath("copy-" + giver + ".pdf"));
+        QVERIFY2(text.contains(giver + ", you are giving a gift to: " + recipient), qPrintable(text));
+    }
+    seen.sort();
+    QCOMPARE(seen, QStringList({"ann@example.org", "bob@example.org", "cid@example.org"}));
+}
+
+QTEST_MAIN(TestMail)
+#include "tst_mail.moc"
