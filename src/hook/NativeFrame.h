@@ -16,5 +16,8 @@ namespace NativeFrame
 std::optional<QRect> rect(QWidget* window);
 // Asks the window system to put the frame's top-left corner at `topLeft`; false where it cannot be asked.
 bool move(QWidget* window, QPoint topLeft);
+// Whether the window system's record is up to date the moment a move returns (Windows), so that it is the truth
+// even where Qt's record differs; where it is not (X11, whose window manager moves windows later), Qt's may be ahead.
+bool immediate();
 
 } // namespace NativeFrame

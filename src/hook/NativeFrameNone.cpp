@@ -14,4 +14,9 @@ bool move(QWidget*, QPoint)
     return false;
 }
 
+bool immediate()
+{
+    return false;
+}
+
 } // namespace NativeFrame

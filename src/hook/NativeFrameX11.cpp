@@ -129,4 +129,9 @@ bool move(QWidget* window, QPoint topLeft)
     return true;
 }
 
+bool immediate()
+{
+    return false;
+}
+
 } // namespace NativeFrame

@@ -22,6 +22,8 @@ QRect get(QWidget* window)
     const auto native = NativeFrame::rect(window);
     if (!native)
         return estimate;
+    if (NativeFrame::immediate())
+        return *native;
     // The window system's record is exact once the two agree within what rounding explains; where they do not,
     // the window system has not caught up yet, and Qt's is the one that is about to come true.
     const int slack = qCeil(ratio) + 1;
@@ -30,6 +32,12 @@ QRect get(QWidget* window)
         near(native->right(), estimate.right()) && near(native->bottom(), estimate.bottom()))
         return *native;
     return estimate;
+}
+
+QRect settled(QWidget* window)
+{
+    const auto native = NativeFrame::rect(window);
+    return native ? *native : get(window);
 }
 
 void move(QWidget* window, QPoint topLeft)
