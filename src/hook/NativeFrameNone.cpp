@@ -9,6 +9,11 @@ std::optional<QRect> rect(QWidget*)
     return std::nullopt;
 }
 
+std::optional<QMargins> border(QWidget*)
+{
+    return std::nullopt;
+}
+
 bool move(QWidget*, QPoint)
 {
     return false;

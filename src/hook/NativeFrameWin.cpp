@@ -46,6 +46,12 @@ std::optional<QRect> rect(QWidget* window)
     return fromRect(outer);
 }
 
+std::optional<QMargins> border(QWidget*)
+{
+    // Windows keeps the frame itself and answers for it at once: rect() is exact.
+    return std::nullopt;
+}
+
 bool move(QWidget* window, QPoint topLeft)
 {
     const HWND hwnd = handleOf(window);
