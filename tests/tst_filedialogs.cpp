@@ -336,6 +336,9 @@ void TestFileDialogs::dialogsKeepNoStateOfTheirOwn()
 {
     // Qt's dialog would keep its last folder and view under "QtProject", outside the program's settings, where
     // nothing takes it away again. Here in a settings folder of the test's own.
+#ifdef Q_OS_WIN
+    QSKIP("Windows keeps these settings in the registry, which cannot be redirected to a test folder");
+#endif
     QTemporaryDir settingsFolder;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsFolder.path());
     QTemporaryDir root;
