@@ -4,3 +4,16 @@
 
 set_target_properties(tinselpick PROPERTIES WIN32_EXECUTABLE ON)
 install(FILES ${PROJECT_SOURCE_DIR}/src/assets/samplenames.txt ${PROJECT_SOURCE_DIR}/src/assets/qp.hlp DESTINATION .)
+
+# The icon and the version information of tinselpick.exe. The icon file is drawn from the program's SVG on the
+# building machine (scripts/windows.sh), as Qt SVG may not be there to draw it for Windows.
+set(TINSELPICK_WINDOWS_ICON "" CACHE FILEPATH "The program's icon as a Windows .ico file")
+enable_language(RC)
+if(TINSELPICK_WINDOWS_ICON)
+    set(TINSELPICK_RC_ICON "IDI_ICON1 ICON \"${TINSELPICK_WINDOWS_ICON}\"")
+else()
+    message(WARNING "No TINSELPICK_WINDOWS_ICON: tinselpick.exe gets version information but no icon")
+    set(TINSELPICK_RC_ICON "")
+endif()
+configure_file(packaging/windows/tinselpick.rc.in ${PROJECT_BINARY_DIR}/tinselpick.rc @ONLY)
+target_sources(tinselpick PRIVATE ${PROJECT_BINARY_DIR}/tinselpick.rc)

@@ -12,7 +12,7 @@
 #
 # TINSELPICK_JOBS sets the parallel build jobs (default: the number of cores).
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
 root=$PWD
 stage=${1:-all}
 jobs=${TINSELPICK_JOBS:-$(nproc)}
@@ -91,27 +91,41 @@ build_qt() {
         return 0
     fi
 
+    # The half-built Qt of an interrupted run (a time-out, a lost session, Ctrl+C) is kept and taken up again: its
+    # folder is named by the same key, so the sources, options and compiler are the ones it was started with. Each
+    # step leaves a mark only once it has finished; the build tool itself resumes the compiling. Only an installed
+    # Qt, marked complete, counts as cached.
     local work=$cache/work-$key
     mkdir -p "$work/src"
     if [ ! -f "$qt_prefix/.qtbase-complete" ]; then
-        rm -rf "$work/qtbase" "$qt_prefix"
-        log "fetching Debian's qt6-base $base_version"
-        (cd "$work/src" && rm -rf qt6-base* && apt-get source -qq "qt6-base=$base_version")
-        # Debian keeps the host Qt's CMake files under the multiarch folder, where Qt does not look by itself.
         local base_dir host_cmake_dir
         host_cmake_dir=/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/cmake
+        if [ ! -f "$work/src/.qtbase-fetched" ]; then
+            rm -rf "$work/qtbase" "$work/src"/qt6-base*
+            log "fetching Debian's qt6-base $base_version"
+            (cd "$work/src" && apt-get source -qq "qt6-base=$base_version")
+            touch "$work/src/.qtbase-fetched"
+        fi
         base_dir=$(find "$work/src" -maxdepth 1 -type d -name 'qt6-base-*' | head -n 1)
 
         # The toolchain file goes with the Qt it built: Qt's own toolchain file loads it again for every program.
-        mkdir -p "$qt_prefix" "$work/qtbase"
+        mkdir -p "$qt_prefix"
         cp cmake/MinGW64.cmake "$qt_prefix/MinGW64.cmake"
-        log "configuring qtbase"
-        (cd "$work/qtbase" && "$base_dir/configure" -prefix "$qt_prefix" "${qt_options[@]}" \
-            -- -G Ninja -DCMAKE_TOOLCHAIN_FILE="$qt_prefix/MinGW64.cmake" \
-            -DQT_HOST_PATH_CMAKE_DIR="$host_cmake_dir") >"$work/qtbase-configure.log" 2>&1 ||
-            { tail -n 40 "$work/qtbase-configure.log"; exit 1; }
+        if [ ! -f "$work/qtbase/.configured" ]; then
+            rm -rf "$work/qtbase"
+            mkdir -p "$work/qtbase"
+            log "configuring qtbase"
+            # Debian keeps the host Qt's CMake files under the multiarch folder, where Qt does not look by itself.
+            (cd "$work/qtbase" && "$base_dir/configure" -prefix "$qt_prefix" "${qt_options[@]}" \
+                -- -G Ninja -DCMAKE_TOOLCHAIN_FILE="$qt_prefix/MinGW64.cmake" \
+                -DQT_HOST_PATH_CMAKE_DIR="$host_cmake_dir") >"$work/qtbase-configure.log" 2>&1 ||
+                { tail -n 40 "$work/qtbase-configure.log"; exit 1; }
+            touch "$work/qtbase/.configured"
+        else
+            log "resuming the interrupted qtbase build in $work/qtbase"
+        fi
         log "building qtbase with $jobs jobs"
-        cmake --build "$work/qtbase" --parallel "$jobs" >"$work/qtbase-build.log" 2>&1 ||
+        cmake --build "$work/qtbase" --parallel "$jobs" >>"$work/qtbase-build.log" 2>&1 ||
             { tail -n 40 "$work/qtbase-build.log"; exit 1; }
         cmake --install "$work/qtbase" >/dev/null
         touch "$qt_prefix/.qtbase-complete"
@@ -120,25 +134,36 @@ build_qt() {
     # Debian's mirrors may lack the qt6-svg sources (this workplace's does); the program then uses its pictures drawn
     # ahead of time instead of Qt SVG (see cmake/Platform.cmake). Each run tries again until it has them.
     if [ ! -f "$qt_prefix/.qtsvg-complete" ]; then
-        log "fetching Debian's qt6-svg $svg_version"
-        if (cd "$work/src" && rm -rf qt6-svg* && apt-get source -qq "qt6-svg=$svg_version") >"$work/qtsvg-fetch.log" 2>&1
-        then
+        local have_svg=1
+        if [ ! -f "$work/src/.qtsvg-fetched" ]; then
+            rm -rf "$work/qtsvg" "$work/src"/qt6-svg*
+            log "fetching Debian's qt6-svg $svg_version"
+            if (cd "$work/src" && apt-get source -qq "qt6-svg=$svg_version") >"$work/qtsvg-fetch.log" 2>&1; then
+                touch "$work/src/.qtsvg-fetched"
+            else
+                grep -E '^E:' "$work/qtsvg-fetch.log" | head -n 3 >&2 || true
+                log "no qt6-svg sources: the pictures are drawn ahead of time instead"
+                have_svg=0
+            fi
+        fi
+        if [ "$have_svg" = 1 ]; then
             local svg_dir
             svg_dir=$(find "$work/src" -maxdepth 1 -type d -name 'qt6-svg-*' | head -n 1)
+            if [ ! -f "$work/qtsvg/.configured" ]; then
+                rm -rf "$work/qtsvg"
+                mkdir -p "$work/qtsvg"
+                (cd "$work/qtsvg" && "$qt_prefix/bin/qt-configure-module" "$svg_dir") \
+                    >"$work/qtsvg-configure.log" 2>&1 || { tail -n 40 "$work/qtsvg-configure.log"; exit 1; }
+                touch "$work/qtsvg/.configured"
+            fi
             log "building qtsvg"
-            rm -rf "$work/qtsvg"
-            mkdir -p "$work/qtsvg"
-            (cd "$work/qtsvg" && "$qt_prefix/bin/qt-configure-module" "$svg_dir") >"$work/qtsvg-configure.log" 2>&1 ||
-                { tail -n 40 "$work/qtsvg-configure.log"; exit 1; }
-            cmake --build "$work/qtsvg" --parallel "$jobs" >"$work/qtsvg-build.log" 2>&1 ||
+            cmake --build "$work/qtsvg" --parallel "$jobs" >>"$work/qtsvg-build.log" 2>&1 ||
                 { tail -n 40 "$work/qtsvg-build.log"; exit 1; }
             cmake --install "$work/qtsvg" >/dev/null
             touch "$qt_prefix/.qtsvg-complete"
-        else
-            grep -E '^E:' "$work/qtsvg-fetch.log" | head -n 3 >&2 || true
-            log "no qt6-svg sources: the pictures are drawn ahead of time instead"
         fi
     fi
+    # Once qtbase is installed its build folder is no longer needed, whatever qtsvg's fate.
     rm -rf "$work"
     log "Qt ready in $qt_prefix"
 }
@@ -150,12 +175,19 @@ command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -
 
 build_program() {
     local extra=()
+    # Tools of the program's own, built for this machine: the icon drawn from its SVG (Explorer's, the task bar's
+    # and the setup program's), and, without Qt SVG for Windows, the pictures drawn ahead of time.
+    local tools=(tinselpick_render_icon)
+    [ -f "$qt_prefix/.qtsvg-complete" ] || tools+=(tinselpick_prerender_art)
+    cmake -S . -B "$out/host" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >"$out/host-configure.log" 2>&1 ||
+        { tail -n 40 "$out/host-configure.log"; exit 1; }
+    cmake --build "$out/host" --parallel "$jobs" --target "${tools[@]}" >/dev/null
+    log "drawing the icon"
+    QT_QPA_PLATFORM=offscreen "$out/host/tinselpick_render_icon" src/assets/art/tinselpick.svg "$out/tinselpick.ico" \
+        16 20 24 32 40 48 64 256
+    extra+=(-DTINSELPICK_WINDOWS_ICON="$out/tinselpick.ico")
     if [ ! -f "$qt_prefix/.qtsvg-complete" ]; then
-        # The pictures, drawn with Debian's own Qt SVG on this machine.
         log "drawing the pictures ahead of time"
-        cmake -S . -B "$out/host" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >"$out/host-configure.log" 2>&1 ||
-            { tail -n 40 "$out/host-configure.log"; exit 1; }
-        cmake --build "$out/host" --parallel "$jobs" --target tinselpick_prerender_art >/dev/null
         rm -rf "$out/art"
         QT_QPA_PLATFORM=offscreen "$out/host/tinselpick_prerender_art" 2 "$out/art" src/assets/art/*.svg
         extra+=(-DTINSELPICK_PRERENDERED_ART="$out/art")
@@ -198,30 +230,47 @@ run_e2e() {
 package() {
     log "making the installer and the portable zip"
     rm -f "$out/Tinselpick-1.0-setup.exe" "$out/Tinselpick-1.0-portable.zip"
-    makensis -V2 -DSOURCE_DIR="$out/Tinselpick" -DOUTPUT="$out/Tinselpick-1.0-setup.exe" \
-        packaging/windows/tinselpick.nsi
+    # First the uninstaller, written by a setup program made only to write it (see tinselpick.nsi), run under Wine.
+    rm -f "$out/uninstall.exe" "$out/make-uninstaller.exe"
+    makensis -V2 -DMAKE_UNINSTALLER -DSOURCE_DIR="$out/Tinselpick" -DOUTPUT="$out/make-uninstaller.exe" \
+        -DICON="$out/tinselpick.ico" packaging/windows/tinselpick.nsi
+    (
+        wine_env
+        xvfb-run -a "$wine_loader" "$out/make-uninstaller.exe" /S >/dev/null 2>&1 || true
+        /usr/lib/wine/wineserver -w 2>/dev/null || true
+    )
+    [ -f "$out/uninstall.exe" ] || { echo "windows.sh: the uninstaller was not written" >&2; exit 1; }
+    makensis -V2 -DSOURCE_DIR="$out/Tinselpick" -DOUTPUT="$out/Tinselpick-1.0-setup.exe" -DICON="$out/tinselpick.ico" \
+        -DUNINSTALLER="$out/uninstall.exe" packaging/windows/tinselpick.nsi
     (cd "$out" && rm -rf zip && mkdir -p zip && cp -r Tinselpick zip/Tinselpick &&
         cd zip && zip -q -r -X ../Tinselpick-1.0-portable.zip Tinselpick && cd .. && rm -rf zip)
     log "made $out/Tinselpick-1.0-setup.exe and $out/Tinselpick-1.0-portable.zip"
 }
 
-case $stage in
-qt | build | test | package | e2e | all) ;;
-*) echo "usage: windows.sh [qt|build|test|package|e2e|all]" >&2 && exit 2 ;;
-esac
-mkdir -p "$out"
-install_packages
-build_qt
-# One step after the other, outside any "&&" list, so that a failing step stops the script with its status.
-[ "$stage" = qt ] && exit 0
-build_program
-if [ "$stage" = package ] || [ "$stage" = e2e ] || [ "$stage" = all ]; then
-    package
+# The steps, run when the script is run; tests/windows/qt_resume.sh reads the functions alone.
+main() {
+    case $stage in
+    qt | build | test | package | e2e | all) ;;
+    *) echo "usage: windows.sh [qt|build|test|package|e2e|all]" >&2 && exit 2 ;;
+    esac
+    mkdir -p "$out"
+    install_packages
+    build_qt
+    # One step after the other, outside any "&&" list, so that a failing step stops the script with its status.
+    [ "$stage" = qt ] && exit 0
+    build_program
+    if [ "$stage" = package ] || [ "$stage" = e2e ] || [ "$stage" = all ]; then
+        package
+    fi
+    if [ "$stage" = e2e ] || [ "$stage" = all ]; then
+        run_e2e
+    fi
+    if [ "$stage" = test ] || [ "$stage" = all ]; then
+        run_tests
+    fi
+    log "done"
+}
+
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+    main
 fi
-if [ "$stage" = e2e ] || [ "$stage" = all ]; then
-    run_e2e
-fi
-if [ "$stage" = test ] || [ "$stage" = all ]; then
-    run_tests
-fi
-log "done"

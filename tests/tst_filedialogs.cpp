@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QScopeGuard>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -64,6 +65,7 @@ private slots:
     void defaultSuffixIsAddedBeforeAsking();
     void typedNamesLoseTheirBlanks_data();
     void typedNamesLoseTheirBlanks();
+    void dialogsKeepNoStateOfTheirOwn();
 };
 
 void TestFileDialogs::initTestCase()
@@ -328,6 +330,31 @@ void TestFileDialogs::typedNamesLoseTheirBlanks()
         QCOMPARE(questions.size(), 1);
         QVERIFY2(questions.constFirst().contains(asks), qPrintable(questions.constFirst()));
     }
+}
+
+void TestFileDialogs::dialogsKeepNoStateOfTheirOwn()
+{
+    // Qt's dialog would keep its last folder and view under "QtProject", outside the program's settings, where
+    // nothing takes it away again. Here in a settings folder of the test's own.
+#ifdef Q_OS_WIN
+    QSKIP("Windows keeps these settings in the registry, which cannot be redirected to a test folder");
+#endif
+    QTemporaryDir settingsFolder;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsFolder.path());
+    QTemporaryDir root;
+    QtDesktop desktop;
+    const Desktop::FileDialog request{"Select file name...", nameFilters(TextFilter), root.path()};
+    whenShown<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+    QCOMPARE(desktop.saveFileName(nullptr, request), QString());
+    whenShown<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+    QCOMPARE(desktop.openFileName(nullptr, request), QString());
+    QVERIFY(!QSettings(QSettings::UserScope, "QtProject").childGroups().contains("FileDialog"));
+
+    // Where another Qt program keeps its dialog's state there, it stays.
+    QSettings(QSettings::UserScope, "QtProject").setValue("FileDialog/shortcuts", QStringList{"file:///"});
+    whenShown<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+    QCOMPARE(desktop.openFileName(nullptr, request), QString());
+    QVERIFY(QSettings(QSettings::UserScope, "QtProject").childGroups().contains("FileDialog"));
 }
 
 QTEST_MAIN(TestFileDialogs)

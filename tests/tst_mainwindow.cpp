@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTreeView>
 
 #include <memory>
@@ -66,6 +67,7 @@ private slots:
     void commandsFollowTheSession();
     void autoPickAll();
     void autoPickAllNeedsThreeNamesOnlyWithoutResults();
+    void anEmptyResultsListHasNoScrollBar();
     void autoPickAllThatCannotCompleteChangesNothing();
     void exitQuestion_data();
     void exitQuestion();
@@ -163,6 +165,23 @@ void TestMainWindow::autoPickAll()
     QCOMPARE(giftPanelText(), QString("Click here for great gift ideas!"));
     QCOMPARE(QApplication::overrideCursor(), nullptr);
     QVERIFY(!m_window->ResultsSaved);
+}
+
+void TestMainWindow::anEmptyResultsListHasNoScrollBar()
+{
+    auto* list = m_window->findChild<QTreeView*>("ListView1");
+    QVERIFY(!list->horizontalScrollBar()->isVisible());
+
+    session().enterNames({"A", "B", "C"});
+    m_desktop->expect(AutoPickQuestion, Desktop::Answer::Ok);
+    m_desktop->queueRandom({0.0, 0.0, 0.0});
+    trigger(m_window.get(), "mnufileauto");
+    QCOMPARE(list->model()->rowCount(), 3);
+    QCOMPARE(list->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+
+    session().returnAllPairs();
+    QCOMPARE(list->model()->rowCount(), 0);
+    QVERIFY(!list->horizontalScrollBar()->isVisible());
 }
 
 void TestMainWindow::autoPickAllNeedsThreeNamesOnlyWithoutResults()

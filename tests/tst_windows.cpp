@@ -3,10 +3,14 @@
 // window moves.
 
 #include "ScriptedDesktop.h"
+#include "StoreAndFiles.h"
 #include "TestHelpers.h"
 #include "files/TextEncoding.h"
+#include "forms/Form1.h"
 #include "forms/Form2.h"
 #include "forms/Form4.h"
+#include "forms/Form5.h"
+#include "forms/FrmAbt.h"
 #include "hook/IMessageSink.h"
 #include "hook/MHookMe2.h"
 #include "hook/WindowMovingEvent.h"
@@ -14,11 +18,14 @@
 #include "shell/Module1.h"
 #include "shell/SystemShell.h"
 
+#include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QWidget>
 
 #include <memory>
 
+#include <dwmapi.h>
 #include <windows.h>
 
 namespace
@@ -75,6 +82,31 @@ bool sameRect(const RECT& a, const RECT& b)
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
+// The frame as the user sees it: without the resize border Windows 10 does not draw, where there is one.
+RECT drawnRect(HWND hwnd)
+{
+    RECT rect{};
+    if (FAILED(DwmGetWindowAttribute(hwnd, DWMWA_EXTENDED_FRAME_BOUNDS, &rect, sizeof rect)) || rect.right <= rect.left)
+        rect = windowRect(hwnd);
+    return rect;
+}
+
+// One key pressed and let go, as the keyboard sends it to whichever window has the focus.
+void pressKey(WORD key)
+{
+    INPUT inputs[2] = {};
+    inputs[0].type = INPUT_KEYBOARD;
+    inputs[0].ki.wVk = key;
+    inputs[1] = inputs[0];
+    inputs[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, inputs, sizeof(INPUT));
+}
+
+QString rectText(const RECT& rect)
+{
+    return QStringLiteral("(%1,%2)-(%3,%4)").arg(rect.left).arg(rect.top).arg(rect.right).arg(rect.bottom);
+}
+
 } // namespace
 
 class TestWindows : public QObject
@@ -93,6 +125,10 @@ private slots:
     void textFilesUseTheAnsiCodePage();
     void filesWithoutAMarkReadAsUtf8WhenTheyAre_data();
     void filesWithoutAMarkReadAsUtf8WhenTheyAre();
+    void dialogsTakeTheKeyboardAsTheyOpen_data();
+    void dialogsTakeTheKeyboardAsTheyOpen();
+    void theStartupScreenHasATaskBarButton();
+    void theTutorialsDragIsRefusedBeforeItMoves_data();
     void theTutorialsDragIsRefusedBeforeItMoves();
     void anUnhookedWindowMovesFreely();
 };
@@ -214,8 +250,116 @@ void TestWindows::filesWithoutAMarkReadAsUtf8WhenTheyAre()
     QCOMPARE(decodeFileText(bytes), text);
 }
 
+void TestWindows::dialogsTakeTheKeyboardAsTheyOpen_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("pick") << "pick";
+    QTest::newRow("about") << "about";
+    QTest::newRow("tell a friend") << "tell a friend";
+}
+
+void TestWindows::dialogsTakeTheKeyboardAsTheyOpen()
+{
+    // Tool windows are shown without being activated: the dialog would sit with a grey title bar over a disabled
+    // main window, and Esc would go nowhere until a click.
+    QFETCH(QString, dialog);
+    ScriptedDesktop desktop;
+    Form2 window;
+    window.Form_Load();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    QTRY_VERIFY(GetForegroundWindow() == handleOf(&window));
+
+    std::unique_ptr<QDialog> opened;
+    if (dialog == "pick") {
+        auto pick = std::make_unique<Form1>(&window);
+        pick->setGiver(QStringLiteral("Ann"));
+        opened = std::move(pick);
+    } else if (dialog == "about") {
+        opened = std::make_unique<FrmAbt>(&window);
+    } else {
+        opened = std::make_unique<Form5>(&window);
+    }
+    bool active = false;
+    bool escaped = false;
+    QTimer::singleShot(0, [&] {
+        active = QTest::qWaitFor([&] { return GetForegroundWindow() == handleOf(opened.get()); }, 5000);
+        pressKey(VK_ESCAPE);
+        escaped = QTest::qWaitFor([&] { return !opened->isVisible(); }, 5000);
+        if (opened->isVisible())
+            opened->reject();
+    });
+    opened->exec();
+    QVERIFY2(active, "the dialog opened without being the active window");
+    QVERIFY2(escaped, "Esc did not reach the dialog the moment it opened");
+    VERIFY_SCRIPT_DONE(desktop);
+}
+
+void TestWindows::theStartupScreenHasATaskBarButton()
+{
+    // The start-up screen is the only window when the program starts: a window owned by none and no tool window,
+    // which is what gives it a task bar button, and it has the keyboard.
+    CRegSettings settings = programSettings();
+    QVERIFY(settings.SaveSetting(QStringLiteral("Options"), QStringLiteral("Show splash"), QStringLiteral("1")));
+    const auto restore = qScopeGuard([] { switchOffStartupScreen(); });
+    ScriptedDesktop desktop;
+    Form2 window;
+    bool seen = false;
+    LONG_PTR exStyle = 0;
+    HWND owner = nullptr;
+    bool active = false;
+    QTimer::singleShot(0, [&] {
+        auto* screen = qobject_cast<FrmAbt*>(QApplication::activeModalWidget());
+        if (screen == nullptr)
+            return;
+        seen = true;
+        const HWND hwnd = handleOf(screen);
+        active = QTest::qWaitFor([&] { return GetForegroundWindow() == hwnd; }, 5000);
+        exStyle = GetWindowLongPtrW(hwnd, GWL_EXSTYLE);
+        owner = GetWindow(hwnd, GW_OWNER);
+        pressKey(VK_RETURN); // OK
+        if (!QTest::qWaitFor([&] { return !screen->isVisible(); }, 5000))
+            screen->reject();
+    });
+    window.Form_Load();
+    QCoreApplication::processEvents();
+    QVERIFY(seen);
+    QVERIFY2(owner == nullptr, "the start-up screen is owned by the hidden main window");
+    QVERIFY2((exStyle & WS_EX_TOOLWINDOW) == 0, "the start-up screen is a tool window");
+    QVERIFY2(active, "the start-up screen opened without the keyboard");
+    VERIFY_SCRIPT_DONE(desktop);
+}
+
+void TestWindows::theTutorialsDragIsRefusedBeforeItMoves_data()
+{
+    // Display scales, as Qt's scale factor: the window system's rectangles are in device pixels, Qt's in
+    // device-independent ones, and a mix-up shows only where the two differ.
+    QTest::addColumn<QByteArray>("scale");
+    QTest::newRow("100%") << QByteArray("1");
+    QTest::newRow("150%") << QByteArray("1.5");
+    QTest::newRow("200%") << QByteArray("2");
+}
+
 void TestWindows::theTutorialsDragIsRefusedBeforeItMoves()
 {
+    QFETCH(QByteArray, scale);
+    // The scale is the program's from its start: each one runs in a program of its own.
+    if (qgetenv("QT_SCALE_FACTOR") != scale) {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(scale));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(
+            QCoreApplication::applicationFilePath(),
+            {QStringLiteral("theTutorialsDragIsRefusedBeforeItMoves:") + QString::fromLatin1(QTest::currentDataTag()),
+             QStringLiteral("-platform"), QStringLiteral("windows")});
+        QVERIFY(child.waitForFinished(60000));
+        QCOMPARE(child.exitCode(), 0);
+        return;
+    }
+
     ScriptedDesktop desktop;
     Form2 window;
     window.Form_Load();
@@ -226,11 +370,20 @@ void TestWindows::theTutorialsDragIsRefusedBeforeItMoves()
     QVERIFY(tutorial != nullptr);
     QVERIFY(QTest::qWaitForWindowExposed(tutorial));
     const HWND hwnd = handleOf(tutorial);
-    const RECT docked = windowRect(hwnd);
 
-    const RECT granted = announceDrag(hwnd, QPoint(120, 90));
-    QVERIFY2(sameRect(granted, docked), "the drag was not rewritten to the docked place");
-    QVERIFY(sameRect(windowRect(hwnd), docked));
+    // Flush: the tutorial's frame starts where the main window's ends, at the same height.
+    const RECT main = drawnRect(handleOf(&window));
+    QTRY_COMPARE(drawnRect(hwnd).left, main.right);
+    QCOMPARE(drawnRect(hwnd).top, main.top);
+
+    const RECT docked = windowRect(hwnd);
+    for (const QPoint offset : {QPoint(120, 90), QPoint(30, 20), QPoint(-7, 3)}) {
+        const RECT granted = announceDrag(hwnd, offset);
+        QVERIFY2(sameRect(granted, docked),
+                 qPrintable(QStringLiteral("the drag was rewritten to %1, not to the docked %2")
+                                .arg(rectText(granted), rectText(docked))));
+        QVERIFY(sameRect(windowRect(hwnd), docked));
+    }
     VERIFY_SCRIPT_DONE(desktop);
 }
 

@@ -1,5 +1,6 @@
 #include "Form1.h"
 
+#include "ActivateOnShow.h"
 #include "AnimationFrames.h"
 #include "FocusMark.h"
 #include "Form2.h"
@@ -114,6 +115,7 @@ Form1::Form1(Form2* owner)
     : QDialog(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_owner(owner), ImageList1(new AnimationFrames(this)), Timer1(new QTimer(this))
 {
+    activateOnShow(this);
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Pick a Name!"));
     const Twips tw;

@@ -155,6 +155,16 @@ void Form2::buildWindow()
     ListView1->header()->setSectionResizeMode(QHeaderView::Interactive);
     ListView1->setColumnWidth(0, tw(1440));
     ListView1->setColumnWidth(1, tw(1440));
+    // The two columns are a few pixels wider than the list inside its border. With rows that earns a scroll bar;
+    // an empty list has nothing to scroll to and shows none, as a list view in report mode does.
+    const auto scrollOnlyWithRows = [this] {
+        ListView1->setHorizontalScrollBarPolicy(m_session.resultsModel()->rowCount() == 0 ? Qt::ScrollBarAlwaysOff
+                                                                                          : Qt::ScrollBarAsNeeded);
+    };
+    connect(m_session.resultsModel(), &QAbstractItemModel::rowsInserted, this, scrollOnlyWithRows);
+    connect(m_session.resultsModel(), &QAbstractItemModel::rowsRemoved, this, scrollOnlyWithRows);
+    connect(m_session.resultsModel(), &QAbstractItemModel::modelReset, this, scrollOnlyWithRows);
+    scrollOnlyWithRows();
     CmdSave = placed(new QPushButton(QStringLiteral("Save to File"), Frame1), "CmdSave", tw.rect(120, 4650, 1425, 405));
     CmdSave->setToolTip(QStringLiteral("Save results to a text file"));
     Command5 = placed(new QPushButton(QStringLiteral("Print"), Frame1), "Command5", tw.rect(1590, 4650, 1425, 405));
@@ -724,7 +734,8 @@ void Form2::showStartupScreen()
     if (!FrmAbt::showSplash(
             Settings.GetSetting(QStringLiteral("Options"), QStringLiteral("Show splash"), QStringLiteral("1"))))
         return;
-    FrmAbt splash(this);
+    // Shown before the main window is: on its own, not owned by a window nobody sees.
+    FrmAbt splash(isVisible() ? this : nullptr);
     splash.setWindowTitle(QStringLiteral("Welcome to..."));
     splash.exec();
 }

@@ -314,7 +314,7 @@ void Form2::mnufileslipspdf_Click()
         if (!confirmed(this, text))
             return;
     }
-    Settings.SaveSetting(Options, LastUsedFolder, dir.filePath(names.value(0)));
+    Settings.SaveSetting(Options, LastUsedFolder, QDir::toNativeSeparators(dir.filePath(names.value(0))));
 
     // Every file gets the page and resolution a PDF printer would use; asking once is enough.
     const QPrinter pdfPrinter(QPrinter::HighResolution);

@@ -5,9 +5,9 @@
 
 #include "Form4.h"
 #include "hook/MHookMe2.h"
-#include "hook/WindowRect.h"
 #include "hook/NativeHook.h"
 #include "hook/WindowMovingEvent.h"
+#include "hook/WindowRect.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -124,10 +124,12 @@ qintptr Form2::WindowProc(QWidget* hWnd, QEvent* event)
         dockTutorial();
         // A window manager that frames the tutorial only after it has opened (openbox keeps the client where it was
         // put and adds the title bar above it) tells of the frame late and sends no move: look again once the frame
-        // has had time to arrive.
+        // has had time to arrive. Where the window manager put it counts then, not where Qt believes it is: a
+        // tutorial shown again after it was closed can be framed about a client Qt placed without its frame, and
+        // Qt then takes the client's place for the frame's.
         for (const int delay : {100, 400, 1000}) {
             QTimer::singleShot(delay, this, [this] {
-                if (m_Sub != nullptr && m_Sub->isVisible() && WindowRect::get(m_Sub).topLeft() != dockedPlace())
+                if (m_Sub != nullptr && m_Sub->isVisible() && WindowRect::settled(m_Sub).topLeft() != dockedPlace())
                     dockTutorial();
             });
         }

@@ -1,5 +1,6 @@
 #include "Form5.h"
 
+#include "ActivateOnShow.h"
 #include "FocusMark.h"
 #include "OneLineValidator.h"
 #include "Twips.h"
@@ -23,6 +24,7 @@ QString Form5::body()
 Form5::Form5(QWidget* owner)
     : QDialog(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
+    activateOnShow(this);
     setObjectName(QStringLiteral("Form5"));
     setWindowTitle(QStringLiteral("Tell your friends about Tinselpick"));
     const Twips tw = Twips::forFont(font());

@@ -1,5 +1,6 @@
 #include "FrmAbt.h"
 
+#include "ActivateOnShow.h"
 #include "FocusMark.h"
 #include "LinkLabel.h"
 #include "Twips.h"
@@ -62,9 +63,13 @@ QPixmap logo(const QWidget* widget)
 
 } // namespace
 
+// Over the main window it is a small tool window. Without one (the start-up screen, shown before the main window)
+// it is the program's only window and a dialog of its own, so that it has a task bar button to find it by.
 FrmAbt::FrmAbt(QWidget* owner)
-    : QDialog(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QDialog(owner, (owner != nullptr ? Qt::Tool : Qt::Dialog) | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowCloseButtonHint)
 {
+    activateOnShow(this);
     loadAssets();
     setObjectName(QStringLiteral("FrmAbt"));
     setWindowTitle(QStringLiteral("About..."));

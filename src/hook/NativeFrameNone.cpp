@@ -9,7 +9,17 @@ std::optional<QRect> rect(QWidget*)
     return std::nullopt;
 }
 
+std::optional<QMargins> border(QWidget*)
+{
+    return std::nullopt;
+}
+
 bool move(QWidget*, QPoint)
+{
+    return false;
+}
+
+bool immediate()
 {
     return false;
 }

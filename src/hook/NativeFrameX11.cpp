@@ -55,15 +55,21 @@ xcb_window_t rootOf(xcb_connection_t* c, xcb_window_t window)
     return geometry ? geometry->root : xcb_window_t(XCB_WINDOW_NONE);
 }
 
-// Left, right, top, bottom; all zero while the window manager has not framed the window (or there is none).
-std::array<std::uint32_t, 4> frameExtents(xcb_connection_t* c, xcb_window_t window)
+// Left, right, top, bottom; nullopt while the window manager has not framed the window (or there is none).
+std::optional<std::array<std::uint32_t, 4>> announcedExtents(xcb_connection_t* c, xcb_window_t window)
 {
-    std::array<std::uint32_t, 4> extents{};
     const Owned<xcb_get_property_reply_t> reply(xcb_get_property_reply(
         c, xcb_get_property(c, 0, window, atom<FrameExtents>(c), XCB_ATOM_CARDINAL, 0, 4), nullptr));
-    if (reply && reply->format == 32 && xcb_get_property_value_length(reply.get()) == 16)
-        std::memcpy(extents.data(), xcb_get_property_value(reply.get()), 16);
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 16)
+        return std::nullopt;
+    std::array<std::uint32_t, 4> extents{};
+    std::memcpy(extents.data(), xcb_get_property_value(reply.get()), 16);
     return extents;
+}
+
+std::array<std::uint32_t, 4> frameExtents(xcb_connection_t* c, xcb_window_t window)
+{
+    return announcedExtents(c, window).value_or(std::array<std::uint32_t, 4>{});
 }
 
 bool hasWindowManager(xcb_connection_t* c, xcb_window_t root)
@@ -91,6 +97,19 @@ std::optional<QRect> rect(QWidget* window)
     const auto [left, right, top, bottom] = frameExtents(c, id);
     return QRect(origin->dst_x - int(left), origin->dst_y - int(top), geometry->width + int(left + right),
                  geometry->height + int(top + bottom));
+}
+
+std::optional<QMargins> border(QWidget* window)
+{
+    xcb_connection_t* c = connection();
+    if (c == nullptr || window == nullptr || !window->isWindow() || !window->isVisible() ||
+        !window->testAttribute(Qt::WA_WState_Created))
+        return std::nullopt;
+    const auto extents = announcedExtents(c, xcb_window_t(window->winId()));
+    if (!extents)
+        return std::nullopt;
+    const auto [left, right, top, bottom] = *extents;
+    return QMargins(int(left), int(top), int(right), int(bottom));
 }
 
 bool move(QWidget* window, QPoint topLeft)
@@ -127,6 +146,11 @@ bool move(QWidget* window, QPoint topLeft)
                    reinterpret_cast<const char*>(&message));
     xcb_flush(c);
     return true;
+}
+
+bool immediate()
+{
+    return false;
 }
 
 } // namespace NativeFrame

@@ -2,6 +2,7 @@
 
 #include "MHookMe2.h"
 #include "WindowMovingEvent.h"
+#include "WindowRect.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -19,18 +20,17 @@ constexpr char KeepCaptionActive[] = "KeepCaptionActive";
 // Where a subclassed window keeps the window procedure it had, as the system's own subclassing does.
 constexpr wchar_t OldWindowProcProperty[] = L"Tinselpick.OldWindowProc";
 
-// WM_MOVING gives the frame the drag is about to give the window, in device pixels; the sink works in Qt's
-// device-independent ones. Converting the shift against where the window is now, rather than the coordinates
-// themselves, keeps it right on any screen and at any scale.
+// WM_MOVING gives the window's rectangle the drag is about to give it, in device pixels; the sink works with the frame
+// as WindowRect reads it, also in device pixels, but without the resize border Windows 10 does not draw. The one
+// conversion between the two is the shift from the one to the other, taken from where the window is now.
 void rewriteMove(QWidget* window, HWND hwnd, RECT* proposed)
 {
     RECT current;
     if (!GetWindowRect(hwnd, &current))
         return;
-    const qreal ratio = window->devicePixelRatioF();
-    const QRect frame = window->frameGeometry();
-    const QPoint shift(qRound((proposed->left - current.left) / ratio), qRound((proposed->top - current.top) / ratio));
-    const QRect offered = frame.translated(shift);
+    const QRect frame = WindowRect::get(window);
+    const QPoint border = frame.topLeft() - QPoint(current.left, current.top);
+    const QRect offered(QPoint(proposed->left, proposed->top) + border, frame.size());
     WindowMovingEvent event(offered);
     const QPointer<QWidget> alive(window);
     MHookMe2::HookWindowProc(window, &event);
@@ -39,8 +39,9 @@ void rewriteMove(QWidget* window, HWND hwnd, RECT* proposed)
     // Only the place changes: the size of a window being dragged is the window system's to keep.
     const LONG width = proposed->right - proposed->left;
     const LONG height = proposed->bottom - proposed->top;
-    proposed->left = current.left + qRound((event.frame().left() - frame.left()) * ratio);
-    proposed->top = current.top + qRound((event.frame().top() - frame.top()) * ratio);
+    const QPoint place = event.frame().topLeft() - border;
+    proposed->left = place.x();
+    proposed->top = place.y();
     proposed->right = proposed->left + width;
     proposed->bottom = proposed->top + height;
 }

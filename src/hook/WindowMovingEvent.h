@@ -4,8 +4,9 @@
 #include <QRect>
 
 // Sent to a hooked window's sink while the user drags the window, before the window has moved, where the window
-// system asks first (Windows does, X11 does not). It carries the frame the drag would give the window, in the
-// window's own coordinates; a sink that wants the window elsewhere writes the frame it should have instead.
+// system asks first (Windows does, X11 does not). It carries the frame the drag would give the window, as
+// WindowRect reads frames (the outer frame, in device pixels of the screen); a sink that wants the window elsewhere
+// writes the frame it should have instead.
 class WindowMovingEvent : public QEvent
 {
 public:

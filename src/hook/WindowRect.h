@@ -15,6 +15,11 @@ namespace WindowRect
 // The window's outer frame rectangle (title bar and borders included) in device pixels of the screen.
 QRect get(QWidget* window);
 
+// The window system's own record alone, where there is one (else Qt's, as get() gives it). get() trusts Qt's
+// record where the two differ, as the window system may not have carried out a move yet; once it has had time, the
+// window system's record is the truth, and this is what shows a window that did not land where it was put.
+QRect settled(QWidget* window);
+
 // Places the window so that its outer frame's top-left corner is at `topLeft`, in device pixels; its size stays.
 void move(QWidget* window, QPoint topLeft);
 

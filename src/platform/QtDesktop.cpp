@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QScreen>
+#include <QSettings>
 
 #include <chrono>
 #include <limits>
@@ -65,6 +66,30 @@ QString trimmedFileName(const QString& path)
     const QString name = info.fileName().trimmed();
     return name.isEmpty() ? QString() : QDir(info.path()).filePath(name);
 }
+
+// Qt's file dialog keeps a state of its own (its last folder, its view) under the "QtProject" name as it closes,
+// outside the program's settings, where no uninstaller knows to look. The program keeps its own last folder, so
+// the dialog's state is taken away again when nothing of Qt's was kept there before. Declared before the dialog,
+// it outlives it: the dialog writes its state as it is destroyed.
+class DialogStateGuard
+{
+public:
+    DialogStateGuard() : m_hadState(QSettings(QSettings::UserScope, qtProject()).childGroups().contains(group())) {}
+    ~DialogStateGuard()
+    {
+        if (m_hadState)
+            return;
+        QSettings settings(QSettings::UserScope, qtProject());
+        settings.remove(group());
+    }
+    DialogStateGuard(const DialogStateGuard&) = delete;
+    DialogStateGuard& operator=(const DialogStateGuard&) = delete;
+
+private:
+    static QString group() { return QStringLiteral("FileDialog"); }
+    static QString qtProject() { return QStringLiteral("QtProject"); }
+    bool m_hadState;
+};
 
 void prepare(QFileDialog& dialog, const Desktop::FileDialog& request)
 {
@@ -148,6 +173,7 @@ QString QtDesktop::inputBox(QWidget* owner, const QString& prompt, const QString
 
 QString QtDesktop::openFileName(QWidget* owner, const FileDialog& request)
 {
+    const DialogStateGuard keepNoState;
     TrimmingFileDialog dialog(owner);
     prepare(dialog, request);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -162,6 +188,7 @@ QString QtDesktop::openFileName(QWidget* owner, const FileDialog& request)
 
 QString QtDesktop::saveFileName(QWidget* owner, const FileDialog& request)
 {
+    const DialogStateGuard keepNoState;
     TrimmingFileDialog dialog(owner);
     prepare(dialog, request);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -193,6 +220,7 @@ QString QtDesktop::saveFileName(QWidget* owner, const FileDialog& request)
 
 QString QtDesktop::folderName(QWidget* owner, const FileDialog& request)
 {
+    const DialogStateGuard keepNoState;
     QFileDialog dialog(owner);
     dialog.setWindowTitle(request.title);
     dialog.setDirectory(request.folder);
@@ -201,7 +229,8 @@ QString QtDesktop::folderName(QWidget* owner, const FileDialog& request)
     dialog.setOption(QFileDialog::ShowDirsOnly);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    return dialog.selectedFiles().constFirst();
+    // Like every other path the program shows or keeps: in the system's own spelling.
+    return QDir::toNativeSeparators(dialog.selectedFiles().constFirst());
 }
 
 std::uint32_t QtDesktop::random()

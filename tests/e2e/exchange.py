@@ -516,6 +516,22 @@ def tutorial_docking(app, main):
     click(find(tutorial, pyatspi.ROLE_PUSH_BUTTON, "Close"))
     wait_for(gone(app, "Interactive Tutorial"), "the tutorial to close")
 
+    # Moved by the window manager itself (not a drag) while the tutorial is closed, then opened twice: each time it
+    # docks against the frame where it is now, not where it was.
+    before = frame(main_id)
+    xdotool("windowmove", "--sync", main_id, str(before[0] + 40), str(before[1] + 30))
+    wait_for(lambda: frame(main_id)[:2] != before[:2], "the window manager to move the main window", timeout=30)
+    for opening in ("first", "second"):
+        ready(app, "Tinselpick")
+        key("alt+h", "i")
+        tutorial = ready(app, "Interactive Tutorial")
+        tutorial_id = wait_for(lambda: x_window("Interactive Tutorial"), "the tutorial on the display")
+        check(settles_docked(f"the reopened tutorial to dock ({opening} time)"),
+              f"reopened after a window-manager move ({opening} time), the tutorial docks against the main "
+              f"window's frame: {frame(main_id)} {frame(tutorial_id)}")
+        click(find(tutorial, pyatspi.ROLE_PUSH_BUTTON, "Close"))
+        wait_for(gone(app, "Interactive Tutorial"), "the tutorial to close")
+
 
 def main():
     executable, folder = sys.argv[1], sys.argv[2]

@@ -36,6 +36,35 @@ wait_window() {
     echo "no window \"$1\"" >&2
     return 1
 }
+# Waits for a window whose title is exactly $1 and that is none of the windows $2... (a second window of the same
+# title: the question a file dialog asks, a message box captioned with the program's name) and prints its id.
+wait_window_besides() {
+    local title=$1 id
+    shift
+    for _ in $(seq 300); do
+        for id in $(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null); do
+            case " $* " in *" $id "*) ;; *) echo "$id" && return 0 ;; esac
+        done
+        sleep 0.1
+    done
+    echo "no second window \"$title\"" >&2
+    return 1
+}
+# Waits until the window $2 is gone, pressing the key $1 again every few seconds while it stays: for a dialog whose
+# button is busy for a moment (the pick dialog's, while the note flies out of the hat) and takes the key only then.
+press_until_gone() {
+    local key=$1 window=$2
+    for _ in $(seq 10); do
+        xdotool key --clearmodifiers "$key"
+        for _ in $(seq 30); do
+            xdotool getwindowname "$window" >/dev/null 2>&1 || return 0
+            xdotool search --onlyvisible --name . 2>/dev/null | grep -qx "$window" || return 0
+            sleep 0.1
+        done
+    done
+    echo "window $window stayed" >&2
+    return 1
+}
 wait_gone() {
     for _ in $(seq 300); do
         xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
@@ -71,6 +100,12 @@ run() {
     check "a Start-menu entry" test -f "$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Tinselpick.lnk"
     check "an entry in Apps & features" \
         "$wine" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tinselpick' /v UninstallString
+    check "with a size" \
+        "$wine" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tinselpick' /v EstimatedSize
+    # The version information is UTF-16 text in the files' resources.
+    utf16_in() { python3 -c 'import sys; sys.exit(sys.argv[2].encode("utf-16-le") not in open(sys.argv[1], "rb").read())' "$@"; }
+    check "the program names its maker in its version information" utf16_in "$installed/tinselpick.exe" Quillmere
+    check "the uninstaller is described as one" utf16_in "$installed/uninstall.exe" "Tinselpick uninstaller"
 
     echo "== first run: start-up screen, names, a pick, Auto Pick All, save"
     "$wine" "$program" &
@@ -98,30 +133,38 @@ run() {
     shot names-added
     key Down Return # the giver pool has the focus: its first name, then Pick, the default button
     dialog=$(wait_window "Pick a Name!")
+    focus "$dialog"
     key Return # Pick
     sleep 3
     shot pick
-    key Return # Done
+    press_until_gone Return "$dialog" # Done, once the note has landed
     wait_gone "Pick a Name!"
+    focus "$main"
     key alt+f u # File > Auto pick all names
     # The question is answered only once it is there: a Return before it opens would go to the main window.
     confirm=$(wait_window "Please Confirm")
     focus "$confirm"
     key Return # yes
     wait_gone "Please Confirm"
-    sleep 1
+    focus "$main"
     shot auto-pick-all
     key alt+f s
-    sleep 2
+    dialog=$(wait_window "Select file name...")
+    focus "$dialog"
     shot save-dialog
     type_text "$results_windows"
     key Return
-    sleep 1
+    local question
+    question=$(wait_window_besides "Select file name..." "$dialog") # "Create the file?"
+    focus "$question"
     key Return # Yes, create the file
-    sleep 1
+    wait_gone "Select file name..."
+    local saved
+    saved=$(wait_window_besides Tinselpick "$main") # "File saved successfully."
+    focus "$saved"
     shot saved
-    key Return # OK
-    sleep 1
+    press_until_gone Return "$saved" # OK
+    focus "$main"
     check "the results file is saved" test -f "$results_unix"
     if [ -f "$results_unix" ]; then
         check "the results file is plain text with CR LF, each name giving and receiving once" \
