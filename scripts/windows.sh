@@ -192,6 +192,10 @@ build_program() {
         QT_QPA_PLATFORM=offscreen "$out/host/tinselpick_prerender_art" 2 "$out/art" src/assets/art/*.svg
         extra+=(-DTINSELPICK_PRERENDERED_ART="$out/art")
     fi
+    # libcurl (the slips by e-mail) and libcsv (the participants' spreadsheets), cross-built and cached like Qt.
+    local libs
+    libs=$(bash scripts/windows-libs.sh | tail -n 1)
+    extra+=(-DTINSELPICK_WINDOWS_LIBS="$libs")
     log "building tinselpick.exe and its tests"
     # Qt's own toolchain file loads the MinGW one and finds the cross-built Qt; Wine runs the tests for CTest.
     cmake -S . -B "$out/program" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" \

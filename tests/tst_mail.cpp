@@ -1,5 +1,6 @@
 // Sending the slips by e-mail, against a real SMTP server the test starts on a loopback port (STARTTLS with a
 // certificate of the test's own making, AUTH), and the mail program through a stand-in xdg-email.
+#include "PdfText.h"
 #include "ScriptedDesktop.h"
 #include "TestHelpers.h"
 #include "forms/Form2.h"
@@ -76,15 +77,6 @@ struct Stored {
     QJsonObject record;
     QString pdfText;
 };
-
-QString pdfText(const QString& path)
-{
-    QProcess pdftotext;
-    pdftotext.start("pdftotext", {path, "-"});
-    if (!pdftotext.waitForFinished() || pdftotext.exitCode() != 0)
-        return QStringLiteral("<pdftotext failed>");
-    return QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified();
-}
 
 // The SMTP server of one test, stopped with it.
 class MailServer
@@ -165,9 +157,20 @@ private:
     int m_port = 0;
 };
 
+// The test's servers are Python programs of this machine; a Windows build's tests, run under Wine, cannot start
+// them.
+bool pythonCanRun()
+{
+#ifdef Q_OS_WIN
+    return false;
+#else
+    return QFileInfo(Python).isExecutable();
+#endif
+}
+
 bool serverCanRun()
 {
-    return QProcess::execute(Python, {"-c", "import aiosmtpd"}) == 0 &&
+    return pythonCanRun() && QProcess::execute(Python, {"-c", "import aiosmtpd"}) == 0 &&
            !QStandardPaths::findExecutable("openssl").isEmpty() &&
            !QStandardPaths::findExecutable("pdftotext").isEmpty();
 }
@@ -452,8 +455,8 @@ void TestMail::cancelStopsAndSendAgainSendsTheRest()
 
 void TestMail::noEncryptionIsRefused()
 {
-    if (!SmtpConnection::available())
-        QSKIP("libcurl is missing");
+    if (!pythonCanRun() || !SmtpConnection::available())
+        QSKIP("python3 or libcurl is missing");
     // A plain listener that offers no STARTTLS: the connection is given up before any password or message goes.
     QProcess plain;
     plain.setProgram(Python);

@@ -1,5 +1,6 @@
 // Participants' details: addresses and wishes kept by name through the exchange's commands and the recovery file,
 // the spreadsheet files they travel in, and the dialog of the main window.
+#include "PdfText.h"
 #include "ScriptedDesktop.h"
 #include "TestHelpers.h"
 #include "files/EmailAddress.h"
@@ -66,15 +67,6 @@ void writeFile(const QString& path, const QByteArray& bytes)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QString pdfText(const QString& path)
-{
-    QProcess pdftotext;
-    pdftotext.start("pdftotext", {path, "-"});
-    if (!pdftotext.waitForFinished() || pdftotext.exitCode() != 0)
-        return QStringLiteral("<pdftotext failed>");
-    return QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified();
 }
 
 const QString SpreadsheetFilter =

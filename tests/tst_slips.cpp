@@ -1,4 +1,5 @@
 #include "ChildProcess.h"
+#include "PdfText.h"
 #include "ScriptedDesktop.h"
 #include "TestHelpers.h"
 #include "files/Module2.h"
@@ -124,15 +125,6 @@ bool onLine(const QRectF& piece, const QRectF& line)
     if (piece.width() == 0 && line.width() == 0)
         return same(piece.x(), line.x()) && piece.top() >= line.top() - 0.01 && piece.bottom() <= line.bottom() + 0.01;
     return false;
-}
-
-QString pdfText(const QString& path)
-{
-    QProcess pdftotext;
-    pdftotext.start("pdftotext", {path, "-"});
-    if (!pdftotext.waitForFinished() || pdftotext.exitCode() != 0)
-        return QStringLiteral("<pdftotext failed>");
-    return QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified();
 }
 
 // Every text a screen reader can reach under `object`, by name, description and value.
