@@ -57,11 +57,13 @@ QString quoted(const QString& name)
     return name.left(name.at(Longest - 1).isHighSurrogate() ? Longest - 1 : Longest) + QStringLiteral("\u2026");
 }
 
+} // namespace
+
 // Slips that cannot show everything are known before they go out: a name too long for a slip ends in "…" there,
 // details that do not all fit lose their last lines. Asks whether to go on; true when there is nothing to tell or
 // the organiser agrees.
-bool everythingFitsOrAgreed(QWidget* owner, const QList<ResultPair>& results, const ExchangeDetails& details,
-                            SlipSheet sheet, const QString& question, const RecipientWishes& wishes)
+bool slipsFitOrAgreed(QWidget* owner, const QList<ResultPair>& results, const ExchangeDetails& details, SlipSheet sheet,
+                      const QString& question, const RecipientWishes& wishes)
 {
     QStringList told;
     const QStringList cut = namesCutOnPaper(results, sheet);
@@ -93,8 +95,7 @@ bool everythingFitsOrAgreed(QWidget* owner, const QList<ResultPair>& results, co
     return confirmed(owner, told.join(QStringLiteral("\n\n")) + QStringLiteral("\n\n") + question);
 }
 
-// The wishes of the recipients of `pairs` that have any.
-RecipientWishes wishesOf(const QList<ResultPair>& pairs, const ParticipantDetails& details)
+RecipientWishes recipientWishes(const QList<ResultPair>& pairs, const ParticipantDetails& details)
 {
     RecipientWishes wishes;
     if (details.isEmpty())
@@ -105,8 +106,6 @@ RecipientWishes wishesOf(const QList<ResultPair>& pairs, const ParticipantDetail
     }
     return wishes;
 }
-
-} // namespace
 
 bool slipPdf(const ResultPair& pair, const ExchangeDetails& details, const RecipientWishes& wishes,
              const QPageLayout& layout, int resolution, QByteArray* pdf)
@@ -124,17 +123,6 @@ bool slipPdf(const ResultPair& pair, const ExchangeDetails& details, const Recip
     if (auto plain = PlainPdfPrinter::create(layout, title, slipTexts({pair}, details, wishes)))
         return make(*plain);
     return make(*PaintPrinter::pdfDocument(layout, resolution, title));
-}
-
-RecipientWishes recipientWishes(const QList<ResultPair>& pairs, const ParticipantDetails& details)
-{
-    return wishesOf(pairs, details);
-}
-
-bool slipsFitOrAgreed(QWidget* owner, const QList<ResultPair>& pairs, const ExchangeDetails& details, SlipSheet sheet,
-                      const QString& question, const RecipientWishes& wishes)
-{
-    return everythingFitsOrAgreed(owner, pairs, details, sheet, question, wishes);
 }
 
 bool Form2::recipientsHidden() const
@@ -234,10 +222,9 @@ void Form2::mnufileslips_Click()
     // The slips are printed from a copy of the results, which nothing can change half way through.
     const QList<ResultPair> results = m_session.results();
     const ExchangeDetails details = ExchangeDetails::load(Settings);
-    const RecipientWishes wishes = wishesOf(results, m_session.details());
+    const RecipientWishes wishes = recipientWishes(results, m_session.details());
     const std::optional<SlipSheet> sheet = slipSheet();
-    if (!sheet ||
-        !everythingFitsOrAgreed(this, results, details, *sheet, QStringLiteral("Print the slips anyway?"), wishes))
+    if (!sheet || !slipsFitOrAgreed(this, results, details, *sheet, QStringLiteral("Print the slips anyway?"), wishes))
         return;
     const bool printed = printDocument(
         QStringLiteral("slips"), int(results.size()),
@@ -259,9 +246,8 @@ void Form2::mnufileslipspdf_Click()
         return;
     const QList<ResultPair> results = m_session.results();
     const ExchangeDetails details = ExchangeDetails::load(Settings);
-    const RecipientWishes wishes = wishesOf(results, m_session.details());
-    if (!everythingFitsOrAgreed(this, results, details, SlipSheet::Screen, QStringLiteral("Save the slips anyway?"),
-                                wishes))
+    const RecipientWishes wishes = recipientWishes(results, m_session.details());
+    if (!slipsFitOrAgreed(this, results, details, SlipSheet::Screen, QStringLiteral("Save the slips anyway?"), wishes))
         return;
     const QString folder = Desktop::current().folderName(
         this, {QStringLiteral("Select a folder for the slips..."),
@@ -389,9 +375,8 @@ void Form2::mnurespopslipsave_Click()
         return;
     const ResultPair pair = m_session.results().at(selected);
     const ExchangeDetails details = ExchangeDetails::load(Settings);
-    const RecipientWishes wishes = wishesOf({pair}, m_session.details());
-    if (!everythingFitsOrAgreed(this, {pair}, details, SlipSheet::Screen, QStringLiteral("Save the slip anyway?"),
-                                wishes))
+    const RecipientWishes wishes = recipientWishes({pair}, m_session.details());
+    if (!slipsFitOrAgreed(this, {pair}, details, SlipSheet::Screen, QStringLiteral("Save the slip anyway?"), wishes))
         return;
     // The dialog adds ".pdf" itself, so that its question about replacing a file is about the file really written.
     QString path = ShowSaveDialog(this, QStringLiteral("PDF Files (*.pdf)|*.pdf|All Files (*.*)|*.*"),
@@ -427,9 +412,8 @@ void Form2::mnurespopslipprint_Click()
         return;
     const ResultPair pair = m_session.results().at(selected);
     const ExchangeDetails details = ExchangeDetails::load(Settings);
-    const RecipientWishes wishes = wishesOf({pair}, m_session.details());
-    if (!everythingFitsOrAgreed(this, {pair}, details, SlipSheet::Shared, QStringLiteral("Print the slip anyway?"),
-                                wishes))
+    const RecipientWishes wishes = recipientWishes({pair}, m_session.details());
+    if (!slipsFitOrAgreed(this, {pair}, details, SlipSheet::Shared, QStringLiteral("Print the slip anyway?"), wishes))
         return;
     printDocument(
         QStringLiteral("slip"), 1,
