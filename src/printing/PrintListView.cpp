@@ -104,8 +104,10 @@ QString fitTail(const Printer& printer, const QString& text, float width)
 // in the middle, so that names alike in their first characters (a family's, a firm's) still print apart.
 QString cell(const Printer& printer, const Table& table, int column, const QString& text)
 {
+    // A column at its natural width is wider than its widest text, so FitTextToWidth would hand every text back
+    // whole; measuring each cell a second time to learn that was a third of a long printout's time.
     if (!table.narrowed[column])
-        return FitTextToWidth(printer, text, table.widths[column]);
+        return text;
     const float room = table.widths[column] - ColumnSpare;
     if (printer.textWidth(text) <= room)
         return text;
