@@ -1,5 +1,7 @@
 // Sending the slips by e-mail, against a real SMTP server the test starts on a loopback port (STARTTLS with a
-// certificate of the test's own making, AUTH), and the mail program through a stand-in xdg-email.
+// certificate of the test's own making, AUTH), and the mail program through a stand-in xdg-email. Under Wine the
+// servers are started on the Linux side by a keeper the test run starts first (support/mail_servers.py), which the
+// test asks for each server it needs.
 #include "PdfText.h"
 #include "ScriptedDesktop.h"
 #include "TestHelpers.h"
@@ -10,6 +12,7 @@
 #include "mail/SmtpConnection.h"
 #include "mail/SmtpSettings.h"
 #include "printing/ExchangeDetails.h"
+#include "shell/MailProgram.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -26,6 +29,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -38,6 +42,30 @@ namespace
 {
 
 const QString Python = QStringLiteral("/usr/bin/python3");
+// A path of the Linux side as the test sees it: under Wine, the whole Linux file system is drive Z:.
+QString hostPath(const QString& path)
+{
+#ifdef Q_OS_WIN
+    if (path.startsWith('/'))
+        return "Z:" + path;
+#endif
+    return path;
+}
+
+// What "Send again" asks of the organiser of the test's server.
+const QString PasswordPrompt =
+    QStringLiteral("The password of organiser on 127.0.0.1, to send the messages that were not sent:");
+const QString Caption = QStringLiteral("E-mail Slips");
+
+// Every row's result in a report, after its summary.
+QStringList reportLines(FrmMailReport* report)
+{
+    QStringList lines = {report->findChild<QLabel*>("LabelSummary")->text()};
+    auto* table = report->findChild<QTableWidget*>("Table1");
+    for (int row = 0; row < table->rowCount(); ++row)
+        lines.append(table->item(row, 2)->text());
+    return lines;
+}
 
 // Runs `step` on the first modal dialog of type Dialog to open within a minute, looking every 20 ms: a sending
 // opens its progress and then its report, each in its own time.
@@ -68,7 +96,11 @@ template <typename Dialog> void whenOpen(std::function<void(Dialog*)> step)
             QTest::qFail("the expected dialog did not open", __FILE__, __LINE__);
             return;
         }
+        // A step that fails half way leaves its dialog open: it is closed, so that the test ends rather than waits.
+        QPointer<Dialog> opened = dialog;
         step(dialog);
+        if (opened && opened->isVisible() && QTest::currentTestFailed())
+            opened->reject();
     });
     timer->start(20);
 }
@@ -78,36 +110,31 @@ struct Stored {
     QString pdfText;
 };
 
+// The keeper of the servers, when the tests run under Wine; empty when each test starts its own.
+QString keeperFolder()
+{
+    return hostPath(qEnvironmentVariable("TINSELPICK_MAIL_SERVERS"));
+}
+
 // The SMTP server of one test, stopped with it.
 class MailServer
 {
 public:
     explicit MailServer(const QStringList& options = {})
     {
-        if (!m_folder.isValid())
-            return;
-        m_cert = m_folder.filePath("cert.pem");
-        m_key = m_folder.filePath("key.pem");
-        const int made =
-            QProcess::execute("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-                                          "-nodes", "-keyout", m_key, "-out", m_cert, "-days", "2", "-subj",
-                                          "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost"});
-        if (made != 0)
-            return;
-        QDir().mkpath(store());
-        m_process.setProgram(Python);
-        m_process.setArguments(
-            QStringList{QFINDTESTDATA("support/smtp_server.py"), "--cert", m_cert, "--key", m_key, "--store", store()} +
-            options);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start();
-        if (!m_process.waitForStarted() || !m_process.waitForReadyRead(20000))
-            return;
-        m_port = m_process.readLine().trimmed().toInt();
+        if (!keeperFolder().isEmpty())
+            askKeeper(options);
+        else
+            start(options);
     }
 
     ~MailServer()
     {
+        if (!m_ident.isEmpty()) {
+            QFile stop(QDir(keeperFolder()).filePath("requests/" + m_ident + ".stop"));
+            if (stop.open(QIODevice::WriteOnly))
+                stop.close();
+        }
         if (m_process.state() != QProcess::NotRunning) {
             m_process.closeWriteChannel();
             if (!m_process.waitForFinished(5000)) {
@@ -119,7 +146,7 @@ public:
 
     int port() const { return m_port; }
     QString certificate() const { return m_cert; }
-    QString store() const { return m_folder.filePath("store"); }
+    QString store() const { return m_store; }
 
     SmtpSettings settings() const
     {
@@ -143,36 +170,93 @@ public:
             Stored stored{QJsonDocument::fromJson(file.readAll()).object(), {}};
             const QJsonArray attachments = stored.record["attachments"].toArray();
             if (!attachments.isEmpty())
-                stored.pdfText = pdfText(attachments.first().toObject()["file"].toString());
+                stored.pdfText = attachments.first().toObject()["text"].toString();
             found.append(stored);
         }
         return found;
     }
 
+    // What a --plain server was sent, once its one connection has ended; empty if it does not end within 10 s.
+    QByteArray seen() const
+    {
+        QFile file(QDir(store()).filePath("seen.txt"));
+        for (int i = 0; i < 500 && !file.exists(); ++i)
+            QTest::qWait(20);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
 private:
+    void start(const QStringList& options)
+    {
+        if (!m_folder.isValid())
+            return;
+        m_cert = m_folder.filePath("cert.pem");
+        const QString key = m_folder.filePath("key.pem");
+        const int made =
+            QProcess::execute("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                                          "-nodes", "-keyout", key, "-out", m_cert, "-days", "2", "-subj",
+                                          "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost"});
+        if (made != 0)
+            return;
+        m_store = m_folder.filePath("store");
+        QDir().mkpath(m_store);
+        m_process.setProgram(Python);
+        m_process.setArguments(
+            QStringList{QFINDTESTDATA("support/smtp_server.py"), "--cert", m_cert, "--key", key, "--store", m_store} +
+            options);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start();
+        if (!m_process.waitForStarted() || !m_process.waitForReadyRead(20000))
+            return;
+        m_port = m_process.readLine().trimmed().toInt();
+    }
+
+    // Asks the keeper for a server with `options` and waits up to 20 s for its answer.
+    void askKeeper(const QStringList& options)
+    {
+        static int asked = 0;
+        m_ident = QStringLiteral("%1-%2").arg(QCoreApplication::applicationPid()).arg(++asked);
+        const QDir folder(keeperFolder());
+        const QString request = folder.filePath("requests/" + m_ident);
+        {
+            QFile file(request + ".tmp");
+            if (!file.open(QIODevice::WriteOnly))
+                return;
+            file.write(QJsonDocument(QJsonObject{{"options", QJsonArray::fromStringList(options)}}).toJson());
+        }
+        if (!QFile::rename(request + ".tmp", request + ".json"))
+            return;
+        QFile reply(folder.filePath("replies/" + m_ident + ".json"));
+        for (int i = 0; i < 1000 && !reply.exists(); ++i)
+            QTest::qWait(20);
+        if (!reply.open(QIODevice::ReadOnly))
+            return;
+        const QJsonObject answer = QJsonDocument::fromJson(reply.readAll()).object();
+        m_port = answer["port"].toInt();
+        m_store = hostPath(answer["store"].toString());
+        m_cert = hostPath(answer["certificate"].toString());
+    }
+
     QTemporaryDir m_folder;
     QString m_cert;
-    QString m_key;
+    QString m_store;
     QProcess m_process;
+    QString m_ident;
     int m_port = 0;
 };
 
-// The test's servers are Python programs of this machine; a Windows build's tests, run under Wine, cannot start
-// them.
-bool pythonCanRun()
+// Whether the tests can have an SMTP server of their own: started here, or by the keeper under Wine.
+bool serverCanRun()
 {
+    if (!keeperFolder().isEmpty())
+        return QFileInfo::exists(QDir(keeperFolder()).filePath("ready"));
 #ifdef Q_OS_WIN
     return false;
 #else
-    return QFileInfo(Python).isExecutable();
-#endif
-}
-
-bool serverCanRun()
-{
-    return pythonCanRun() && QProcess::execute(Python, {"-c", "import aiosmtpd"}) == 0 &&
+    return QFileInfo(Python).isExecutable() && QProcess::execute(Python, {"-c", "import aiosmtpd"}) == 0 &&
            !QStandardPaths::findExecutable("openssl").isEmpty() &&
            !QStandardPaths::findExecutable("pdftotext").isEmpty();
+#endif
 }
 
 } // namespace
@@ -189,9 +273,11 @@ private slots:
     void failuresAreReportedAndSentOnceOnSendAgain_data();
     void failuresAreReportedAndSentOnceOnSendAgain();
     void cancelStopsAndSendAgainSendsTheRest();
+    void sendAgainAsksForThePasswordAgain();
     void noEncryptionIsRefused();
     void oneGiverFromTheResults();
     void mailProgramGetsOneMessagePerGiver();
+    void noMailProgramIsExplained();
 
 private:
     // Names with addresses, all drawn; the last name has no address when `everyone` is false.
@@ -281,11 +367,7 @@ void TestMail::everyGiverGetsTheirOwnSlip()
     QVERIFY(details.save(m_window->Settings));
     QStringList reported;
     sendThroughServer(server, "secret", [&reported](FrmMailReport* report) {
-        reported.append(report->findChild<QLabel*>("LabelSummary")->text());
-        auto* table = report->findChild<QTableWidget*>("Table1");
-        for (int row = 0; row < table->rowCount(); ++row)
-            reported.append(table->item(row, 2)->text());
-        QVERIFY(report->findChild<QPushButton*>("CmdRetry")->isHidden());
+        reported = reportLines(report);
         report->reject();
     });
     QCOMPARE(reported, QStringList({"All 5 messages were sent.", "Sent", "Sent", "Sent", "Sent", "Sent"}));
@@ -334,8 +416,6 @@ void TestMail::failuresAreReportedAndSentOnceOnSendAgain_data()
     QTest::addColumn<int>("failedFirst");
     QTest::addColumn<int>("failedAgain");
 
-    QTest::newRow("a wrong password") << QStringList{} << "wrong"
-                                      << "did not accept the user name and password" << 4 << 4;
     QTest::newRow("a refused recipient") << QStringList{"--refuse", "bob@example.org"} << "secret"
                                          << "550" << 1 << 1;
     QTest::newRow("a dropped connection") << QStringList{"--drop-at", "2"} << "secret"
@@ -355,6 +435,7 @@ void TestMail::failuresAreReportedAndSentOnceOnSendAgain()
     QVERIFY(server.port() > 0);
     const QStringList names = {"Ann", "Bob", "Cid", "Dee"};
     exchange(names);
+    m_desktop->expectPassword(PasswordPrompt, Caption, QString("secret"));
 
     QList<int> failures;
     QStringList reasons;
@@ -402,6 +483,7 @@ void TestMail::cancelStopsAndSendAgainSendsTheRest()
     QVERIFY(server.port() > 0);
     const QStringList names = {"Ann", "Bob", "Cid", "Dee", "Eve", "Fay"};
     exchange(names);
+    m_desktop->expectPassword(PasswordPrompt, Caption, QString("secret"));
     QList<int> sent;
     const auto count = [&sent](FrmMailReport* report) {
         auto* table = report->findChild<QTableWidget*>("Table1");
@@ -453,43 +535,59 @@ void TestMail::cancelStopsAndSendAgainSendsTheRest()
     QCOMPARE(to.size(), names.size());
 }
 
+void TestMail::sendAgainAsksForThePasswordAgain()
+{
+    if (!serverCanRun() || !SmtpConnection::available())
+        QSKIP("python3-aiosmtpd, openssl, pdftotext or libcurl is missing");
+    MailServer server;
+    QVERIFY(server.port() > 0);
+    const QStringList names = {"Ann", "Bob", "Cid", "Dee"};
+    exchange(names);
+    // A cancelled password box sends nothing and shows the same report again; then the right password sends.
+    m_desktop->expectPassword(PasswordPrompt, Caption, std::nullopt);
+    m_desktop->expectPassword(PasswordPrompt, Caption, QString("secret"));
+    QList<QStringList> reports;
+    sendThroughServer(server, "wrong", [&reports](FrmMailReport* report) {
+        reports.append(reportLines(report));
+        whenOpen<FrmMailReport>([&reports](FrmMailReport* same) {
+            reports.append(reportLines(same));
+            whenOpen<FrmMailReport>([&reports](FrmMailReport* last) {
+                reports.append(reportLines(last));
+                QVERIFY(last->findChild<QPushButton*>("CmdRetry")->isHidden());
+                last->reject();
+            });
+            same->findChild<QPushButton*>("CmdRetry")->click();
+        });
+        report->findChild<QPushButton*>("CmdRetry")->click();
+    });
+    QCOMPARE(reports.size(), 3);
+    QCOMPARE(reports.at(0).first(), QString("0 of the 4 messages were sent; 4 were not."));
+    for (const QString& line : reports.at(0).mid(1))
+        QVERIFY2(line.startsWith("Not sent: The server did not accept the user name and password."), qPrintable(line));
+    QCOMPARE(reports.at(1), reports.at(0));
+    QCOMPARE(reports.at(2), QStringList({"All 4 messages were sent.", "Sent", "Sent", "Sent", "Sent"}));
+    QVERIFY(m_window->ResultsSaved);
+    QStringList to;
+    for (const Stored& message : server.messages())
+        to.append(message.record["to"].toArray().first().toString());
+    to.sort();
+    QCOMPARE(to, QStringList({"ann@example.org", "bob@example.org", "cid@example.org", "dee@example.org"}));
+}
+
 void TestMail::noEncryptionIsRefused()
 {
-    if (!pythonCanRun() || !SmtpConnection::available())
-        QSKIP("python3 or libcurl is missing");
-    // A plain listener that offers no STARTTLS: the connection is given up before any password or message goes.
-    QProcess plain;
-    plain.setProgram(Python);
-    plain.setArguments({"-c", "import socket,sys\n"
-                              "s=socket.socket(); s.bind(('127.0.0.1',0)); s.listen(1)\n"
-                              "print(s.getsockname()[1], flush=True)\n"
-                              "c,_=s.accept(); f=c.makefile('rwb')\n"
-                              "f.write(b'220 plain\\r\\n'); f.flush()\n"
-                              "seen=[]\n"
-                              "for line in f:\n"
-                              "    seen.append(line)\n"
-                              "    if line.upper().startswith(b'EHLO'):\n"
-                              "        f.write(b'250-plain\\r\\n250 AUTH PLAIN LOGIN\\r\\n'); f.flush()\n"
-                              "    elif line.upper().startswith(b'QUIT'):\n"
-                              "        f.write(b'221 bye\\r\\n'); f.flush(); break\n"
-                              "    else:\n"
-                              "        f.write(b'502 no\\r\\n'); f.flush()\n"
-                              "sys.stderr.write(repr(seen))\n"});
-    plain.start();
-    QVERIFY(plain.waitForReadyRead(20000));
-    SmtpSettings smtp;
-    smtp.server = "127.0.0.1";
-    smtp.port = plain.readLine().trimmed().toInt();
-    smtp.user = "organiser";
-    smtp.sender = "organiser@example.org";
+    if (!serverCanRun() || !SmtpConnection::available())
+        QSKIP("python3-aiosmtpd, openssl, pdftotext or libcurl is missing");
+    // A server that offers no STARTTLS: the connection is given up before any password or message goes.
+    MailServer plain({"--plain"});
+    QVERIFY(plain.port() > 0);
+    SmtpSettings smtp = plain.settings();
     std::atomic_bool cancel{false};
     SlipMail mail{"Ann", "ann@example.org", "Your gift exchange", "Hello", "Ann.pdf", "%PDF-1.4"};
     const QString failure = SmtpConnection(smtp, "secret").send(mail, cancel);
     QVERIFY2(failure.startsWith("The server offers no encrypted connection."), qPrintable(failure));
-    plain.closeWriteChannel();
-    QVERIFY(plain.waitForFinished(10000));
-    const QByteArray seen = plain.readAllStandardError();
-    QVERIFY2(!seen.contains("AUTH") && !seen.contains("MAIL"), seen.constData());
+    const QByteArray seen = plain.seen();
+    QVERIFY2(seen.contains("EHLO") && !seen.contains("AUTH") && !seen.contains("MAIL"), seen.constData());
 }
 
 void TestMail::oneGiverFromTheResults()
@@ -600,6 +698,38 @@ void TestMail::mailProgramGetsOneMessagePerGiver()
     }
     seen.sort();
     QCOMPARE(seen, QStringList({"ann@example.org", "bob@example.org", "cid@example.org"}));
+}
+
+void TestMail::noMailProgramIsExplained()
+{
+#ifdef Q_OS_WIN
+    // Run with MAPI32.DLL switched off (WINEDLLOVERRIDES="mapi32="), as on a computer without a mail program.
+    const QString expected = "No mail program on this computer takes messages from other programs (Simple MAPI). Set "
+                             "a default mail program in Windows' settings, or send the slips through a mail server "
+                             "instead.";
+    if (MailProgram::available())
+        QSKIP("Simple MAPI is there; the test run without it checks this");
+#else
+    const QString expected = "xdg-email (from xdg-utils) is not installed, so no mail program can be opened.";
+    QTemporaryDir nothing;
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", nothing.path().toUtf8());
+    const auto restore = qScopeGuard([&oldPath] { qputenv("PATH", oldPath); });
+    QVERIFY(!MailProgram::available());
+#endif
+    exchange({"Ann", "Bob", "Cid"});
+    QString shown;
+    bool enabled = true;
+    whenOpen<FrmMail>([&shown, &enabled](FrmMail* dialog) {
+        enabled = dialog->findChild<QRadioButton*>("OptProgram")->isEnabled();
+        shown = dialog->findChild<QLabel*>("LabelProgram")->text();
+        dialog->findChild<QPushButton*>("CmdCancel")->click();
+    });
+    trigger(m_window.get(), "mnufilemail");
+    QVERIFY(!enabled);
+    QCOMPARE(shown, expected);
+    // Nothing is started when a message is handed over all the same; the organiser reads the same sentence.
+    QCOMPARE(MailProgram::compose("ann@example.org", "Your gift exchange", "Hello", "Ann.pdf"), expected);
 }
 
 QTEST_MAIN(TestMail)

@@ -102,6 +102,8 @@ private slots:
     void messageBoxesQuoteNamesAsTyped();
     void inputBoxShowsNameAsTyped_data() { nameRows(); }
     void inputBoxShowsNameAsTyped();
+    void passwordBoxShowsPromptAsTypedAndHidesThePassword_data() { nameRows(); }
+    void passwordBoxShowsPromptAsTypedAndHidesThePassword();
     void toolTipsShowNamesAsTyped_data() { nameRows(); }
     void toolTipsShowNamesAsTyped();
     void pickDialogShowsNamesAsTyped_data() { nameRows(); }
@@ -169,6 +171,31 @@ void TestUserText::inputBoxShowsNameAsTyped()
     QCOMPARE(prompt, QString("Make changes to the name below."));
     QCOMPARE(offered, name);
     QCOMPARE(addNames->names(), QStringList{name});
+}
+
+void TestUserText::passwordBoxShowsPromptAsTypedAndHidesThePassword()
+{
+    // The prompt names the organiser's user name as they typed it in the mail server settings.
+    QFETCH(QString, name);
+    OnScreenDesktop desktop;
+    QString prompt;
+    QLineEdit::EchoMode echo = QLineEdit::Normal;
+    whenModal<QInputDialog>([&](QInputDialog* box) {
+        prompt = shownText(box->findChild<QLabel*>());
+        auto* edit = box->findChild<QLineEdit*>();
+        echo = edit->echoMode();
+        QTest::keyClicks(edit, "s3cret pass");
+        box->accept();
+    });
+    const std::optional<QString> typed =
+        Desktop::current().passwordBox(nullptr, "The password of " + name + ":", "Mail");
+    QCOMPARE(prompt, "The password of " + name + ":");
+    QCOMPARE(echo, QLineEdit::Password);
+    QCOMPARE(typed.value_or("<cancelled>"), QString("s3cret pass"));
+
+    // Cancel is not an empty password.
+    whenModal<QInputDialog>([](QInputDialog* box) { box->reject(); });
+    QVERIFY(!Desktop::current().passwordBox(nullptr, "The password of " + name + ":", "Mail").has_value());
 }
 
 void TestUserText::toolTipsShowNamesAsTyped()

@@ -30,6 +30,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 
 namespace
 {
@@ -66,6 +67,29 @@ bool slipMail(const SlipSending& sending, const ResultPair& pair, const QString&
     mail->body = slipMailBody(pair, sending.wishes.value(pair.recipient), sending.details);
     mail->attachmentName = fileName;
     return slipPdf(pair, sending.details, sending.wishes, sending.layout, sending.resolution, &mail->attachment);
+}
+
+// Shows the report of a sending; true when the organiser chose "Send again" and, for a server that logs in, typed
+// the password again into `password`.
+bool sendAgain(QWidget* owner, const QString& summary, const QList<FrmMailReport::Line>& lines,
+               const QList<int>& failed, const SmtpSettings& smtp, QString* password)
+{
+    for (;;) {
+        FrmMailReport report(owner, summary, lines, true);
+        if (report.exec() != QDialog::Accepted || failed.isEmpty())
+            return false;
+        if (smtp.user.isEmpty())
+            return true;
+        // Cancelling the password box sends nothing and goes back to the report, which stays as it was.
+        if (std::optional<QString> typed = Desktop::current().passwordBox(
+                owner,
+                QStringLiteral("The password of %1 on %2, to send the messages that were not sent:")
+                    .arg(smtp.user, smtp.server),
+                QStringLiteral("E-mail Slips"))) {
+            *password = std::move(*typed);
+            return true;
+        }
+    }
 }
 
 } // namespace
@@ -148,12 +172,17 @@ void Form2::mailSlips(const QList<ResultPair>& pairs, bool everyone)
         return;
     }
 
+    const SmtpSettings smtp = dialog.smtp();
     QString password = dialog.password();
+    dialog.forgetPassword();
     QList<int> toSend;
     for (int i = 0; i < addressed.size(); ++i)
         toSend.append(i);
     for (;;) {
-        const QStringList failures = sendThroughServer(addressed, toSend, fileNames, sending, dialog.smtp(), password);
+        const QStringList failures = sendThroughServer(addressed, toSend, fileNames, sending, smtp, password);
+        // The password is asked for each sending: none is kept while the report is open, nor for "Send again".
+        password.fill(QLatin1Char('\0'));
+        password.clear();
         QList<int> failed;
         for (int k = 0; k < toSend.size(); ++k) {
             lines[toSend.at(k)].failure = failures.at(k);
@@ -177,12 +206,10 @@ void Form2::mailSlips(const QList<ResultPair>& pairs, bool everyone)
         if (addressed.size() < pairs.size())
             summary += QStringLiteral(" %1 givers have no e-mail address and got no message.")
                            .arg(pairs.size() - addressed.size());
-        FrmMailReport report(this, summary, lines, true);
-        if (report.exec() != QDialog::Accepted || failed.isEmpty())
+        if (!sendAgain(this, summary, lines, failed, smtp, &password))
             break;
         toSend = failed;
     }
-    password.fill(QLatin1Char('\0'));
 }
 
 QStringList Form2::sendThroughServer(const QList<ResultPair>& pairs, const QList<int>& which,

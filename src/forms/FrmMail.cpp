@@ -50,12 +50,12 @@ FrmMail::FrmMail(QWidget* owner, CRegSettings& settings, int addressed, int give
 
     OptProgram = new QRadioButton(QStringLiteral("Through my mail &program, one message per giver"), this);
     OptProgram->setObjectName(QStringLiteral("OptProgram"));
-    LabelProgram = new QLabel(
-        MailProgram::available()
-            ? QStringLiteral("Each message opens ready in your mail program. Send each one as it is, without opening "
-                             "its attachment: the slip shows whom the giver draws.")
-            : QStringLiteral("Not available in this build, or no mail program is set up."),
-        this);
+    // Without a mail program the organiser is told why, in place of how the messages would open.
+    QString programText = MailProgram::unavailable();
+    if (programText.isEmpty())
+        programText = QStringLiteral("Each message opens ready in your mail program. Send each one as it is, without "
+                                     "opening its attachment: the slip shows whom the giver draws.");
+    LabelProgram = new QLabel(programText, this);
     LabelProgram->setObjectName(QStringLiteral("LabelProgram"));
     LabelProgram->setWordWrap(true);
     OptProgram->setEnabled(MailProgram::available());
@@ -111,6 +111,11 @@ FrmMail::Way FrmMail::way() const
 QString FrmMail::password() const
 {
     return TextPassword->text();
+}
+
+void FrmMail::forgetPassword()
+{
+    TextPassword->clear();
 }
 
 void FrmMail::showServer()

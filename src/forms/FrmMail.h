@@ -23,6 +23,8 @@ public:
 
     Way way() const;
     QString password() const;
+    // Empties the password field, once the password has been taken.
+    void forgetPassword();
     const SmtpSettings& smtp() const { return m_smtp; }
 
 public slots:

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class Printer;
 class QWidget;
@@ -54,6 +55,9 @@ public:
     // cancels, the same as OK on an empty field, because callers treat both alike.
     virtual QString inputBox(QWidget* owner, const QString& prompt, const QString& caption,
                              const QString& defaultText) = 0;
+    // Shows a modal box that asks for a password, hiding what is typed. Returns the text on OK (which may be empty);
+    // nothing when the user cancels. The box keeps no copy once it has closed.
+    virtual std::optional<QString> passwordBox(QWidget* owner, const QString& prompt, const QString& caption) = 0;
 
     // Shows a modal Open dialog that accepts only an existing file. Returns the file's full path, or an empty text
     // when the user cancels.

@@ -171,6 +171,24 @@ QString QtDesktop::inputBox(QWidget* owner, const QString& prompt, const QString
     return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
 }
 
+std::optional<QString> QtDesktop::passwordBox(QWidget* owner, const QString& prompt, const QString& caption)
+{
+    QInputDialog dialog(owner);
+    dialog.setWindowTitle(caption);
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setTextEchoMode(QLineEdit::Password);
+    dialog.setLabelText(prompt);
+    if (auto* label = dialog.findChild<QLabel*>())
+        label->setTextFormat(Qt::PlainText);
+    if (auto* edit = dialog.findChild<QLineEdit*>())
+        edit->setMaxLength(1024);
+    std::optional<QString> typed;
+    if (dialog.exec() == QDialog::Accepted)
+        typed = dialog.textValue();
+    dialog.setTextValue(QString());
+    return typed;
+}
+
 QString QtDesktop::openFileName(QWidget* owner, const FileDialog& request)
 {
     const DialogStateGuard keepNoState;

@@ -18,6 +18,7 @@ public:
     Answer message(QWidget* owner, const Message& message) override;
     QString inputBox(QWidget* owner, const QString& prompt, const QString& caption,
                      const QString& defaultText) override;
+    std::optional<QString> passwordBox(QWidget* owner, const QString& prompt, const QString& caption) override;
     QString openFileName(QWidget* owner, const FileDialog& dialog) override;
     QString saveFileName(QWidget* owner, const FileDialog& dialog) override;
     QString folderName(QWidget* owner, const FileDialog& dialog) override;

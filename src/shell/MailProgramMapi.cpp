@@ -85,15 +85,21 @@ bool MailProgram::available()
     return sendMail() != nullptr;
 }
 
+QString MailProgram::unavailable()
+{
+    if (available())
+        return {};
+    return QStringLiteral("No mail program on this computer takes messages from other programs (Simple MAPI). Set a "
+                          "default mail program in Windows' settings, or send the slips through a mail server "
+                          "instead.");
+}
+
 QString MailProgram::compose(const QString& to, const QString& subject, const QString& body,
                              const QString& attachmentPath)
 {
     const SendMailW send = sendMail();
-    if (!send) {
-        return QStringLiteral("No mail program on this computer takes messages from other programs (Simple MAPI). "
-                              "Set a default mail program in Windows' settings, or send the slips through a mail "
-                              "server instead.");
-    }
+    if (!send)
+        return unavailable();
     auto subjectText = wide(subject);
     auto bodyText = wide(body);
     auto address = wide(QStringLiteral("SMTP:") + to);

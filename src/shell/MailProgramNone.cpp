@@ -7,7 +7,12 @@ bool MailProgram::available()
     return false;
 }
 
-QString MailProgram::compose(const QString&, const QString&, const QString&, const QString&)
+QString MailProgram::unavailable()
 {
     return QStringLiteral("This build of Tinselpick cannot hand messages to a mail program.");
+}
+
+QString MailProgram::compose(const QString&, const QString&, const QString&, const QString&)
+{
+    return unavailable();
 }

@@ -18,12 +18,19 @@ bool MailProgram::available()
     return !QStandardPaths::findExecutable(QStringLiteral("xdg-email")).isEmpty();
 }
 
+QString MailProgram::unavailable()
+{
+    if (available())
+        return {};
+    return QStringLiteral("xdg-email (from xdg-utils) is not installed, so no mail program can be opened.");
+}
+
 QString MailProgram::compose(const QString& to, const QString& subject, const QString& body,
                              const QString& attachmentPath)
 {
     const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
     if (program.isEmpty())
-        return QStringLiteral("xdg-email (from xdg-utils) is not installed, so no mail program can be opened.");
+        return unavailable();
     // Every part goes as an argument of its own, never through a shell or a link, so nothing in it can change the
     // command or the message.
     auto* process = new QProcess(QCoreApplication::instance());

@@ -69,6 +69,7 @@ public:
         return yes ? Answer::Yes : Answer::No;
     }
     QString inputBox(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    std::optional<QString> passwordBox(QWidget*, const QString&, const QString&) override { return {}; }
     QString openFileName(QWidget*, const FileDialog&) override { return {}; }
     QString saveFileName(QWidget*, const FileDialog&) override { return {}; }
     QString folderName(QWidget*, const FileDialog&) override { return {}; }

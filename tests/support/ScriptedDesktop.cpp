@@ -65,6 +65,18 @@ void ScriptedDesktop::expectInput(const QString& prompt, const QString& caption,
     m_script.push_back(step);
 }
 
+void ScriptedDesktop::expectPassword(const QString& prompt, const QString& caption, const std::optional<QString>& reply)
+{
+    Step step;
+    step.isInput = true;
+    step.isPassword = true;
+    step.message.caption = caption;
+    step.prompt = prompt;
+    step.reply = reply.value_or(QString());
+    step.cancelled = !reply.has_value();
+    m_script.push_back(step);
+}
+
 void ScriptedDesktop::expectFile(FileStep kind, const FileDialog& dialog, const QString& reply)
 {
     Step step;
@@ -112,8 +124,10 @@ QStringList ScriptedDesktop::pending() const
                                                        : QStringLiteral("folder dialog ")) +
                         describe(step.fileDialog));
         else
-            list.append(step.isInput ? QStringLiteral("input box [%1] \"%2\"").arg(step.message.caption, step.prompt)
-                                     : describe(step.message));
+            list.append(step.isPassword
+                            ? QStringLiteral("password box [%1] \"%2\"").arg(step.message.caption, step.prompt)
+                        : step.isInput ? QStringLiteral("input box [%1] \"%2\"").arg(step.message.caption, step.prompt)
+                                       : describe(step.message));
     }
     for (int result : m_linkResults)
         list.append(QStringLiteral("a link to answer %1").arg(result));
@@ -142,8 +156,9 @@ QString ScriptedDesktop::inputBox(QWidget*, const QString& prompt, const QString
 {
     if (m_whilePromptOpen)
         m_whilePromptOpen();
-    if (m_script.empty() || !m_script.front().isInput || m_script.front().prompt != prompt ||
-        m_script.front().message.caption != caption || m_script.front().defaultText != defaultText) {
+    if (m_script.empty() || !m_script.front().isInput || m_script.front().isPassword ||
+        m_script.front().prompt != prompt || m_script.front().message.caption != caption ||
+        m_script.front().defaultText != defaultText) {
         QTest::qFail(
             qPrintable(
                 QStringLiteral("unexpected input box [%1] \"%2\" default \"%3\"").arg(caption, prompt, defaultText)),
@@ -153,6 +168,26 @@ QString ScriptedDesktop::inputBox(QWidget*, const QString& prompt, const QString
     const QString reply = m_script.front().reply;
     m_script.pop_front();
     return reply;
+}
+
+std::optional<QString> ScriptedDesktop::passwordBox(QWidget*, const QString& prompt, const QString& caption)
+{
+    if (m_whilePromptOpen)
+        m_whilePromptOpen();
+    if (m_script.empty() || !m_script.front().isPassword || m_script.front().prompt != prompt ||
+        m_script.front().message.caption != caption) {
+        const QString expected = m_script.empty() ? QStringLiteral("nothing") : pending().constFirst();
+        QTest::qFail(
+            qPrintable(
+                QStringLiteral("unexpected password box [%1] \"%2\"; expected %3").arg(caption, prompt, expected)),
+            __FILE__, __LINE__);
+        return std::nullopt;
+    }
+    const Step step = m_script.front();
+    m_script.pop_front();
+    if (step.cancelled)
+        return std::nullopt;
+    return step.reply;
 }
 
 QString ScriptedDesktop::openFileName(QWidget*, const FileDialog& dialog)

@@ -8,6 +8,7 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 #include <random>
 
 // The Desktop of the tests: every prompt must have been expected, in order, with its exact caption, text, icon and
@@ -21,6 +22,8 @@ public:
 
     void expect(const Message& message, Answer answer);
     void expectInput(const QString& prompt, const QString& caption, const QString& defaultText, const QString& reply);
+    // A password box with exactly `prompt` and `caption`, answered with `reply` (nothing: Cancel).
+    void expectPassword(const QString& prompt, const QString& caption, const std::optional<QString>& reply);
     // An Open or Save As dialog showing exactly `dialog`, answered with `reply` (a path, or empty for Cancel).
     void expectOpenFile(const FileDialog& dialog, const QString& reply);
     void expectSaveFile(const FileDialog& dialog, const QString& reply);
@@ -51,6 +54,7 @@ public:
     Answer message(QWidget* owner, const Message& message) override;
     QString inputBox(QWidget* owner, const QString& prompt, const QString& caption,
                      const QString& defaultText) override;
+    std::optional<QString> passwordBox(QWidget* owner, const QString& prompt, const QString& caption) override;
     QString openFileName(QWidget* owner, const FileDialog& dialog) override;
     QString saveFileName(QWidget* owner, const FileDialog& dialog) override;
     QString folderName(QWidget* owner, const FileDialog& dialog) override;
@@ -74,6 +78,7 @@ private:
     enum class FileStep { None, Open, Save, Folder, Print };
     struct Step {
         bool isInput = false;
+        bool isPassword = false;
         FileStep file = FileStep::None;
         FileDialog fileDialog;
         Message message;
@@ -81,6 +86,7 @@ private:
         QString prompt;
         QString defaultText;
         QString reply;
+        bool cancelled = false;
     };
 
     void expectFile(FileStep kind, const FileDialog& dialog, const QString& reply);

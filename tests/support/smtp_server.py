@@ -1,7 +1,10 @@
 #!/usr/bin/python3
 """A private SMTP server for the mail tests: STARTTLS with the test's own certificate, AUTH with one user, and each
-message it takes stored as JSON (envelope, subject, body) with its PDF attachment beside it. Prints its port, then
-serves until its standard input closes."""
+message it takes stored as JSON (envelope, subject, body, the words of its PDF as pdftotext reads them) with its PDF
+attachment beside it. Prints its port, then serves until its standard input closes.
+
+With --plain it is instead a server that offers no encryption at all: it answers one connection and writes every
+line the client sent to seen.txt in the store."""
 
 import argparse
 import asyncio
@@ -11,6 +14,7 @@ import json
 import os
 import socket
 import ssl
+import subprocess
 import sys
 
 from aiosmtpd.controller import Controller
@@ -25,7 +29,50 @@ parser.add_argument("--password", default="secret")
 parser.add_argument("--refuse", action="append", default=[], help="an address answered with 550")
 parser.add_argument("--drop-at", type=int, default=0, help="drop the connection at this message's data (from 1)")
 parser.add_argument("--delay", type=float, default=0, help="seconds to wait before taking each message")
+parser.add_argument("--plain", action="store_true", help="offer no STARTTLS; one connection, lines to seen.txt")
 args = parser.parse_args()
+
+
+def serve_plain():
+    listener = socket.socket()
+    listener.bind(("127.0.0.1", 0))
+    listener.listen(1)
+    print(listener.getsockname()[1], flush=True)
+    connection, _ = listener.accept()
+    stream = connection.makefile("rwb")
+    stream.write(b"220 plain\r\n")
+    stream.flush()
+    seen = []
+    for line in stream:
+        seen.append(line.decode("latin-1"))
+        if line.upper().startswith(b"EHLO"):
+            stream.write(b"250-plain\r\n250 AUTH PLAIN LOGIN\r\n")
+        elif line.upper().startswith(b"QUIT"):
+            stream.write(b"221 bye\r\n")
+            stream.flush()
+            break
+        else:
+            stream.write(b"502 no\r\n")
+        stream.flush()
+    with open(os.path.join(args.store, "seen.tmp"), "w", encoding="utf-8") as out:
+        out.write("".join(seen))
+    os.rename(os.path.join(args.store, "seen.tmp"), os.path.join(args.store, "seen.txt"))
+
+
+def pdf_text(path):
+    """The words of a PDF, runs of blanks and line breaks made one blank; a marker when pdftotext fails."""
+    try:
+        result = subprocess.run(["pdftotext", path, "-"], capture_output=True, timeout=60)
+    except (OSError, subprocess.TimeoutExpired):
+        return "<pdftotext failed>"
+    if result.returncode != 0:
+        return "<pdftotext failed>"
+    return " ".join(result.stdout.decode("utf-8", "replace").split())
+
+
+if args.plain:
+    serve_plain()
+    sys.exit(0)
 
 
 class Handler:
@@ -58,7 +105,8 @@ class Handler:
                 path = "%s-%d.pdf" % (base, len(attachments))
                 with open(path, "wb") as out:
                     out.write(part.get_payload(decode=True))
-                attachments.append({"file": path, "name": part.get_filename(), "type": part.get_content_type()})
+                attachments.append({"file": path, "name": part.get_filename(), "type": part.get_content_type(),
+                                    "text": pdf_text(path)})
             elif part.get_content_type() == "text/plain":
                 body += part.get_content()
         record = {
