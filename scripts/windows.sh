@@ -27,6 +27,9 @@ install_packages() {
     # The host Qt of the same version supplies moc, rcc and uic; the -posix MinGW compilers have std::thread.
     local packages=(cmake ninja-build dpkg-dev qt6-base-dev qt6-base-dev-tools qt6-svg-dev
         g++-mingw-w64-x86-64-posix nsis zip unzip wine64 xvfb xauth xdotool x11-utils openbox imagemagick)
+    # The Wine prefixes' interface and CJK fonts (scripts/wine-fonts.sh); the clipboard the end-to-end check reads
+    # back what it typed from.
+    packages+=(fonts-dejavu-core fonts-noto-cjk xclip)
     local missing=() package
     for package in "${packages[@]}"; do
         dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
@@ -218,6 +221,12 @@ wine_env() {
         xvfb-run -a "$wine_loader" wineboot --init >/dev/null 2>&1 || true
         /usr/lib/wine/wineserver -w 2>/dev/null || true
     fi
+    wine_fonts
+}
+
+# A Windows-like sans-serif interface font and a CJK font in the prefix, for a new prefix and an old one alike.
+wine_fonts() {
+    WINE_LOADER=$wine_loader bash scripts/wine-fonts.sh
 }
 
 run_tests() {
