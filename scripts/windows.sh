@@ -9,6 +9,8 @@
 #   bash scripts/windows.sh test     Qt, the program and its tests under Wine
 #   bash scripts/windows.sh package  Qt, the program, the installer and the zip, no tests
 #   bash scripts/windows.sh e2e      Qt, the program, the installer and the end-to-end check under Wine
+#   bash scripts/windows.sh bench    Qt, the program and tinselpick_bench, and the draw benchmarks run under Wine
+#                                    (not part of "all": Google Benchmark is cross-built for it)
 #
 # TINSELPICK_JOBS sets the parallel build jobs (default: the number of cores).
 set -euo pipefail
@@ -235,6 +237,23 @@ run_tests() {
     xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$out/program" --output-on-failure --timeout 300
 }
 
+# tinselpick_bench for Windows, with Google Benchmark cross-built like the other libraries, and the draw benchmarks
+# run once under Wine: whether the Windows program keeps the frame budget. TINSELPICK_BENCH_FILTER picks others.
+run_bench() {
+    local benchmark_prefix
+    benchmark_prefix=$(bash scripts/windows-benchmark.sh | tail -n 1)
+    log "building tinselpick_bench"
+    cmake "$out/program" -Dbenchmark_DIR="$benchmark_prefix/lib/cmake/benchmark" >>"$out/program-configure.log" 2>&1 ||
+        { tail -n 40 "$out/program-configure.log"; exit 1; }
+    cmake --build "$out/program" --parallel "$jobs" --target tinselpick_bench
+    wine_env
+    log "running the draw benchmarks under Wine (load: $(uptime | sed 's/.*load average: //'))"
+    local filter=${TINSELPICK_BENCH_FILTER:-'BM_AutoPickAll|BM_PickWith|BM_DecideHardMutual'}
+    xvfb-run -a "$wine_loader" "$out/program/bench/tinselpick_bench.exe" --benchmark_filter="$filter" \
+        2>&1 | tr -d '\r' | tee "$out/bench.txt"
+    log "the figures are in $out/bench.txt (load: $(uptime | sed 's/.*load average: //'))"
+}
+
 run_e2e() {
     log "end-to-end check of the installed program under Wine"
     tests/windows/e2e.sh "$out"
@@ -263,8 +282,8 @@ package() {
 # The steps, run when the script is run; tests/windows/qt_resume.sh reads the functions alone.
 main() {
     case $stage in
-    qt | build | test | package | e2e | all) ;;
-    *) echo "usage: windows.sh [qt|build|test|package|e2e|all]" >&2 && exit 2 ;;
+    qt | build | test | package | e2e | bench | all) ;;
+    *) echo "usage: windows.sh [qt|build|test|package|e2e|bench|all]" >&2 && exit 2 ;;
     esac
     mkdir -p "$out"
     install_packages
@@ -280,6 +299,9 @@ main() {
     fi
     if [ "$stage" = test ] || [ "$stage" = all ]; then
         run_tests
+    fi
+    if [ "$stage" = bench ]; then
+        run_bench
     fi
     log "done"
 }
