@@ -17,6 +17,9 @@ out=$2
 wine=/usr/lib/wine/wine64
 export WINEPREFIX=$out/wineprefix-e2e WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64 LC_ALL=C.UTF-8
 shots=$out/screenshots
+# The Wine server of an earlier run stays a few seconds after its last program and then saves the registry into the
+# prefix: it is ended before the prefix is made anew, or it writes into the folder being removed.
+/usr/lib/wine/wineserver -k 2>/dev/null || true
 rm -rf "$WINEPREFIX" "$shots"
 mkdir -p "$shots"
 
@@ -299,6 +302,7 @@ run() {
     check "and the entry in Apps & features" \
         bash -c "! '$wine' reg query 'HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tinselpick' >/dev/null 2>&1"
     check "but not the user's settings" "$wine" reg query 'HKCU\Software\Quillmere\Tinselpick\Options' /v "Show splash"
+    /usr/lib/wine/wineserver -w
     kill "$wm" 2>/dev/null || true
 }
 
