@@ -40,11 +40,24 @@ replacements=$(
 stamp=$WINEPREFIX/.tinselpick-fonts
 if [ "$(cat "$stamp" 2>/dev/null)" != "$(printf '%s' "$replacements" | sha256sum)" ]; then
     reg_file=$(mktemp --suffix=.reg)
-    trap 'rm -f "$reg_file"' EXIT
+    trap 'rm -f "$reg_file" "$reg_file.log"' EXIT
     printf '%s\r\n' "$replacements" >"$reg_file"
-    # Wine sees the whole Unix file system as drive Z:.
-    "$wine" reg import "Z:${reg_file//\//\\}" >/dev/null 2>&1 ||
-        { echo "wine-fonts.sh: could not import the font replacements" >&2; exit 1; }
+    # Wine sees the whole Unix file system as drive Z:. On a loaded machine the first program after a prefix was
+    # made now and then finds it still being set up and fails: the import is tried again once Wine is done.
+    imported=0
+    for _ in 1 2 3; do
+        if "$wine" reg import "Z:${reg_file//\//\\}" >"$reg_file.log" 2>&1; then
+            imported=1
+            break
+        fi
+        /usr/lib/wine/wineserver -w
+    done
+    if [ "$imported" != 1 ]; then
+        echo "wine-fonts.sh: could not import the font replacements:" >&2
+        tail -n 5 "$reg_file.log" >&2
+        exit 1
+    fi
+    rm -f "$reg_file.log"
     /usr/lib/wine/wineserver -w
     printf '%s' "$replacements" | sha256sum >"$stamp"
 fi
