@@ -9,6 +9,8 @@
 #   bash scripts/windows.sh test     Qt, the program and its tests under Wine
 #   bash scripts/windows.sh package  Qt, the program, the installer and the zip, no tests
 #   bash scripts/windows.sh e2e      Qt, the program, the installer and the end-to-end check under Wine
+#   bash scripts/windows.sh bench    Qt, the program and tinselpick_bench, and the draw benchmarks run under Wine
+#                                    (not part of "all": Google Benchmark is cross-built for it)
 #
 # TINSELPICK_JOBS sets the parallel build jobs (default: the number of cores).
 set -euo pipefail
@@ -27,6 +29,9 @@ install_packages() {
     # The host Qt of the same version supplies moc, rcc and uic; the -posix MinGW compilers have std::thread.
     local packages=(cmake ninja-build dpkg-dev qt6-base-dev qt6-base-dev-tools qt6-svg-dev
         g++-mingw-w64-x86-64-posix nsis zip unzip wine64 xvfb xauth xdotool x11-utils openbox imagemagick)
+    # The Wine prefixes' interface and CJK fonts (scripts/wine-fonts.sh); the clipboard the end-to-end check reads
+    # back what it typed from.
+    packages+=(fonts-dejavu-core fonts-noto-cjk xclip)
     local missing=() package
     for package in "${packages[@]}"; do
         dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
@@ -218,12 +223,35 @@ wine_env() {
         xvfb-run -a "$wine_loader" wineboot --init >/dev/null 2>&1 || true
         /usr/lib/wine/wineserver -w 2>/dev/null || true
     fi
+    wine_fonts
+}
+
+# A Windows-like sans-serif interface font and a CJK font in the prefix, for a new prefix and an old one alike.
+wine_fonts() {
+    WINE_LOADER=$wine_loader bash scripts/wine-fonts.sh
 }
 
 run_tests() {
     wine_env
     log "running the tests under Wine"
     xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$out/program" --output-on-failure --timeout 300
+}
+
+# tinselpick_bench for Windows, with Google Benchmark cross-built like the other libraries, and the draw benchmarks
+# run once under Wine: whether the Windows program keeps the frame budget. TINSELPICK_BENCH_FILTER picks others.
+run_bench() {
+    local benchmark_prefix
+    benchmark_prefix=$(bash scripts/windows-benchmark.sh | tail -n 1)
+    log "building tinselpick_bench"
+    cmake "$out/program" -Dbenchmark_DIR="$benchmark_prefix/lib/cmake/benchmark" >>"$out/program-configure.log" 2>&1 ||
+        { tail -n 40 "$out/program-configure.log"; exit 1; }
+    cmake --build "$out/program" --parallel "$jobs" --target tinselpick_bench
+    wine_env
+    log "running the draw benchmarks under Wine (load: $(uptime | sed 's/.*load average: //'))"
+    local filter=${TINSELPICK_BENCH_FILTER:-'BM_AutoPickAll|BM_PickWith|BM_DecideHardMutual'}
+    xvfb-run -a "$wine_loader" "$out/program/bench/tinselpick_bench.exe" --benchmark_filter="$filter" \
+        2>&1 | tr -d '\r' | tee "$out/bench.txt"
+    log "the figures are in $out/bench.txt (load: $(uptime | sed 's/.*load average: //'))"
 }
 
 run_e2e() {
@@ -254,8 +282,8 @@ package() {
 # The steps, run when the script is run; tests/windows/qt_resume.sh reads the functions alone.
 main() {
     case $stage in
-    qt | build | test | package | e2e | all) ;;
-    *) echo "usage: windows.sh [qt|build|test|package|e2e|all]" >&2 && exit 2 ;;
+    qt | build | test | package | e2e | bench | all) ;;
+    *) echo "usage: windows.sh [qt|build|test|package|e2e|bench|all]" >&2 && exit 2 ;;
     esac
     mkdir -p "$out"
     install_packages
@@ -271,6 +299,9 @@ main() {
     fi
     if [ "$stage" = test ] || [ "$stage" = all ]; then
         run_tests
+    fi
+    if [ "$stage" = bench ]; then
+        run_bench
     fi
     log "done"
 }
