@@ -3,6 +3,9 @@
 # and the portable zip.
 
 set_target_properties(tinselpick PROPERTIES WIN32_EXECUTABLE ON)
+# Direct3D, which the program never draws with, answered in the program itself (see the file): an object of the
+# program's own, so that it comes before Qt's libraries and the system's import libraries on the link line.
+target_sources(tinselpick PRIVATE ${PROJECT_SOURCE_DIR}/src/platform/Direct3DWin.cpp)
 install(FILES ${PROJECT_SOURCE_DIR}/src/assets/samplenames.txt ${PROJECT_SOURCE_DIR}/src/assets/qp.hlp DESTINATION .)
 
 # The icon and the version information of tinselpick.exe. The icon file is drawn from the program's SVG on the

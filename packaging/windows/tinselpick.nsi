@@ -117,6 +117,22 @@ Function un.onInit
   SetRegView 64
 FunctionEnd
 
+; Deletes a key of the current user's only when it holds neither keys nor values. Qt's file dialog keeps its state
+; under HKCU\Software\QtProject\OrganizationDefaults; the program takes its own "FileDialog" away again, but the keys
+; above it stay behind, empty. Any other Qt program's state under them is left as it is, and so are the keys.
+!macro DeleteUserKeyIfEmpty KEY
+  ClearErrors
+  EnumRegKey $0 HKCU "${KEY}" 0
+  ${IfNot} ${Errors}
+  ${AndIf} $0 == ""
+    EnumRegValue $1 HKCU "${KEY}" 0
+    ${IfNot} ${Errors}
+    ${AndIf} $1 == ""
+      DeleteRegKey /ifempty HKCU "${KEY}"
+    ${EndIf}
+  ${EndIf}
+!macroend
+
 Section "Uninstall"
   Delete "$INSTDIR\tinselpick.exe"
   Delete "$INSTDIR\samplenames.txt"
@@ -127,5 +143,7 @@ Section "Uninstall"
   SetShellVarContext all
   Delete "$SMPROGRAMS\${PRODUCT}.lnk"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
+  !insertmacro DeleteUserKeyIfEmpty "Software\QtProject\OrganizationDefaults"
+  !insertmacro DeleteUserKeyIfEmpty "Software\QtProject"
 SectionEnd
 !endif

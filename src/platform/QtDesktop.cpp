@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QSettings>
 
+#include <algorithm>
 #include <chrono>
 #include <limits>
 
@@ -99,6 +100,18 @@ void prepare(QFileDialog& dialog, const Desktop::FileDialog& request)
     if (!request.filters.isEmpty())
         dialog.selectNameFilter(request.filters.constFirst());
     dialog.setDefaultSuffix(request.defaultSuffix);
+}
+
+// Windows' own Save dialog appends an extension to a name typed without one whenever it has a default extension,
+// and Qt gives it one from the first name filter that has a suffix when the caller gives none: a typed "names"
+// would be saved as "names.txt". A save that must keep the name as typed uses Qt's own dialog there instead, with
+// the same filters; a save with a default suffix (".pdf") keeps the native dialog, which adds just that.
+bool nativeDialogAddsSuffix(const Desktop::FileDialog& request)
+{
+    if (QGuiApplication::platformName() != QLatin1String("windows") || !request.defaultSuffix.isEmpty())
+        return false;
+    return std::any_of(request.filters.cbegin(), request.filters.cend(),
+                       [](const QString& filter) { return filter.contains(QLatin1String("*.")); });
 }
 
 } // namespace
@@ -209,6 +222,8 @@ QString QtDesktop::saveFileName(QWidget* owner, const FileDialog& request)
     const DialogStateGuard keepNoState;
     TrimmingFileDialog dialog(owner);
     prepare(dialog, request);
+    if (nativeDialogAddsSuffix(request))
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     const auto ask = [&dialog, &request](const QString& path, const QString& question) {
