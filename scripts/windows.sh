@@ -30,8 +30,8 @@ install_packages() {
     local packages=(cmake ninja-build dpkg-dev qt6-base-dev qt6-base-dev-tools qt6-svg-dev
         g++-mingw-w64-x86-64-posix nsis zip unzip wine64 xvfb xauth xdotool x11-utils openbox imagemagick)
     # The Wine prefixes' interface and CJK fonts (scripts/wine-fonts.sh); the clipboard the end-to-end check reads
-    # back what it typed from.
-    packages+=(fonts-dejavu-core fonts-noto-cjk xclip)
+    # back what it typed from; the load the end-to-end check is run under (tests/windows/e2e_under_load.sh).
+    packages+=(fonts-dejavu-core fonts-noto-cjk xclip stress-ng)
     local missing=() package
     for package in "${packages[@]}"; do
         dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
