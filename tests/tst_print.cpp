@@ -47,6 +47,9 @@ public:
     bool refusePage = false;
     bool refuseFinish = false;
     bool refuseEnd = false;
+    // What the printer's system says after the document ended: held (with words), or nothing at all.
+    QString held;
+    bool outcomeKnownAfterEnd = true;
     // Runs whenever a text is printed, and whenever one is measured.
     std::function<void()> onText;
     std::function<void()> onMeasure;
@@ -91,6 +94,8 @@ public:
         return !refuseEnd;
     }
     void abortDoc() override { ++m_log->aborted; }
+    QString heldReason() const override { return held; }
+    bool outcomeKnown() const override { return outcomeKnownAfterEnd; }
 
 protected:
     void drawText(float x, float y, const QString& text) override
@@ -183,6 +188,8 @@ private slots:
     void questionWhileNamesAreLeft();
     void printerFailures_data();
     void printerFailures();
+    void printWithoutAnOutcome_data();
+    void printWithoutAnOutcome();
     void cancelFromTheProgress_data();
     void cancelFromTheProgress();
     void printersWithoutADefault_data();
@@ -573,6 +580,40 @@ void TestPrint::printerFailures()
     QCOMPARE(m_log->aborted, aborted);
     if (failure == "start")
         QCOMPARE(m_log->ops, QStringList{"start"});
+}
+
+// A spooler that took the job but says nothing of it (Windows once the job has gone on), or holds it at a stopped
+// printer: nothing counts as printed, so leaving still asks; only a held job is worth a message.
+void TestPrint::printWithoutAnOutcome_data()
+{
+    QTest::addColumn<QString>("held");
+
+    QTest::newRow("fate unknown") << "";
+    QTest::newRow("held") << "The printer \"Office\" is paused.";
+}
+
+void TestPrint::printWithoutAnOutcome()
+{
+    QFETCH(QString, held);
+
+    drawn(3);
+    usePrinter([=](RecordingPrinter& printer) {
+        printer.held = held;
+        printer.outcomeKnownAfterEnd = !held.isEmpty();
+    });
+    if (!held.isEmpty())
+        m_desktop->expect({"Print", held + " The results will print when it is started again.",
+                           Desktop::Icon::Exclamation, Desktop::Buttons::Ok},
+                          Desktop::Answer::Ok);
+    trigger(m_window.get(), "mnufileprint");
+
+    QCOMPARE(m_log->ended, 1);
+    QCOMPARE(m_log->aborted, 0);
+    QVERIFY(!m_window->ResultsSaved);
+    m_desktop->expect({"Please Confirm", "You have results which have not been saved or printed. Exit anyway?",
+                       Desktop::Icon::Exclamation, Desktop::Buttons::YesNo},
+                      Desktop::Answer::No);
+    QVERIFY(!m_window->close());
 }
 
 void TestPrint::cancelFromTheProgress_data()

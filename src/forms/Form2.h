@@ -160,7 +160,8 @@ private:
     // While the recipients are hidden, asks before a command shows every pair at once; true to go on.
     bool pairsMayBeShown();
     // Lays a document out on the default printer (or one the user picks where none is the default, or a PDF file
-    // where there is no printer), with progress and Cancel; true only when the printer or the file took it whole.
+    // where there is no printer), with progress and Cancel; true only when the printer or the file took it whole, and
+    // the printer's system says so (a spooler that cannot tell leaves the document unconfirmed).
     // `what` names the document in the messages ("results", "slips"); `steps` is the progress's full count. `texts`,
     // when the caller knows every text the document holds, lets a PDF file be written directly where they allow.
     using PrintLayout = std::function<bool(Printer&, const std::function<bool(int)>&)>;

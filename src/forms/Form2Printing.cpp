@@ -183,5 +183,9 @@ bool Form2::printDocument(const QString& what, int steps, const PrintLayout& lay
                                     Desktop::Icon::Exclamation, Desktop::Buttons::Ok});
         return false;
     }
+    // Handed to a spooler that does not say whether it comes out (Windows, once the job has gone on to the printer):
+    // not known to be printed, so leaving still asks.
+    if (!printer->outcomeKnown())
+        return false;
     return true;
 }

@@ -1,5 +1,6 @@
 #include "PaintPrinter.h"
 
+#include "SystemSpooler.h"
 #include "files/TextFiles.h"
 
 #include <QBuffer>
@@ -101,9 +102,13 @@ const QByteArray& PaintPrinter::pdfData() const
 bool PaintPrinter::startDoc()
 {
     m_error.clear();
+    m_held.clear();
+    m_outcomeKnown = true;
     // A file that cannot be written is better found out before the work than after it.
     if (!m_pdfPath.isEmpty() && !fileCanBeSaved(m_pdfPath, &m_error))
         return false;
+    if (m_printer)
+        SystemSpooler::documentStarting();
     if (!m_painter.begin(m_device)) {
         m_error = QStringLiteral("The document could not be started.");
         return false;
@@ -302,10 +307,33 @@ bool PaintPrinter::endDoc()
         m_error = QStringLiteral("The document could not be finished.");
         return false;
     }
+    if (m_printer)
+        return spoolerTookDocument();
     if (m_pdfPath.isEmpty())
         return true;
     // The same checked writer as every other file: a full disk never leaves a short PDF in place of an earlier one.
     return saveWholeFile(m_pdfPath, m_pdf->data(), &m_error);
+}
+
+// Qt's print engine reports a document as ended whatever the system's spooler did with it; the spooler itself is
+// asked instead, where the platform lets us.
+bool PaintPrinter::spoolerTookDocument()
+{
+    const SystemSpooler::Outcome outcome = SystemSpooler::documentEnded(m_printer->printerName());
+    switch (outcome.fate) {
+    case SystemSpooler::Outcome::Fate::Refused:
+        m_error = outcome.reason;
+        return false;
+    case SystemSpooler::Outcome::Fate::Held:
+        m_held = outcome.reason;
+        break;
+    case SystemSpooler::Outcome::Fate::Unknown:
+        m_outcomeKnown = false;
+        break;
+    case SystemSpooler::Outcome::Fate::Printed:
+        break;
+    }
+    return true;
 }
 
 void PaintPrinter::abortDoc()

@@ -51,6 +51,8 @@ public:
     void abortDoc() override;
     QString destination() const override;
     QString errorString() const override { return m_error; }
+    QString heldReason() const override { return m_held; }
+    bool outcomeKnown() const override { return m_outcomeKnown; }
 
 protected:
     void drawText(float x, float y, const QString& text) override;
@@ -67,6 +69,9 @@ private:
     // Draws `text` from the baseline point `baseline`, in device units: see the definition.
     void paintText(const QPointF& baseline, const QString& text);
     bool drawableInPdf(const QString& cluster) const;
+    // After a document ended on a printer queue: whether the system's spooler took it, with m_error, m_held and
+    // m_outcomeKnown set from what it says.
+    bool spoolerTookDocument();
 
     std::unique_ptr<QPrinter> m_printer;
     // A PDF is made in memory and written to its file (if any) only once it is complete.
@@ -77,6 +82,9 @@ private:
     QPainter m_painter;
     std::unique_ptr<QFontMetricsF> m_metrics;
     QString m_error;
+    // What the system's spooler said of a document printed on a printer queue.
+    QString m_held;
+    bool m_outcomeKnown = true;
     mutable QHash<QString, bool> m_drawable;
     // Device pixels per twip, and the font's measures in twips.
     qreal m_scaleX = 1;

@@ -80,6 +80,9 @@ public:
     // A document handed over and accepted, but held where it cannot come out yet (a stopped printer): why, in words
     // for the user. Empty when it will come out.
     virtual QString heldReason() const { return {}; }
+    // After a successful endDoc(): false when the system took the document but does not say whether it will come out
+    // (a spooler that hands it on later), so that it cannot count as printed.
+    virtual bool outcomeKnown() const { return true; }
 
 protected:
     virtual void drawText(float x, float y, const QString& text) = 0;
