@@ -120,14 +120,15 @@ FunctionEnd
 ; Deletes a key of the current user's only when it holds neither keys nor values. Qt's file dialog keeps its state
 ; under HKCU\Software\QtProject\OrganizationDefaults; the program takes its own "FileDialog" away again, but the keys
 ; above it stay behind, empty. Any other Qt program's state under them is left as it is, and so are the keys.
+; EnumRegKey gives an empty name where there is no subkey. EnumRegValue sets the error flag where there is no value,
+; and gives an empty name, without the flag, for the unnamed value: so a key is empty only when both are.
 !macro DeleteUserKeyIfEmpty KEY
   ClearErrors
   EnumRegKey $0 HKCU "${KEY}" 0
-  ${IfNot} ${Errors}
-  ${AndIf} $0 == ""
+  ${If} $0 == ""
+    ClearErrors
     EnumRegValue $1 HKCU "${KEY}" 0
-    ${IfNot} ${Errors}
-    ${AndIf} $1 == ""
+    ${If} ${Errors}
       DeleteRegKey /ifempty HKCU "${KEY}"
     ${EndIf}
   ${EndIf}

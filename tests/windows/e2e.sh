@@ -302,6 +302,9 @@ run() {
     check "and the entry in Apps & features" \
         bash -c "! '$wine' reg query 'HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tinselpick' >/dev/null 2>&1"
     check "but not the user's settings" "$wine" reg query 'HKCU\Software\Quillmere\Tinselpick\Options' /v "Show splash"
+    # The file dialogs' own keys, left empty once the program took its dialog state away again, go too.
+    check "and no empty QtProject key of the file dialogs" \
+        bash -c "! '$wine' reg query 'HKCU\\Software\\QtProject' >/dev/null 2>&1"
     /usr/lib/wine/wineserver -w
     kill "$wm" 2>/dev/null || true
 }
